@@ -191,6 +191,67 @@ class CrossCheck(unittest.TestCase):
                                            rtol=2e-4, atol=2e-4, err_msg=name)
         self.assertTrue(r.at_end())
 
+    def test_dump_prints_binary_files_as_text(self):
+        rng = np.random.default_rng(5)
+        W = rng.normal(size=(4, 65)).astype(np.float32)
+        b = rng.normal(size=4).astype(np.float32)
+
+        def network(w):
+            w.token("<Nnet>")
+            w.token("<NumComponents>")
+            w.int32(3)
+            w.token("<SpliceComponent>")
+            w.token("<InputDim>")
+            w.int32(13)
+            w.token("<Context>")
+            w.int_list([-2, -1, 0, 4, 2])
+            w.token("<ConstComponentDim>")
+            w.int32(0)
+            w.token("</SpliceComponent>")
+            w.token("<AffineComponent>")
+            w.token("<LinearParams>")
+            w.matrix(W)
+            w.token("<BiasParams>")
+            w.vector(b)
+            w.token("</AffineComponent>")
+            w.token("<PosteriorMapComponent>")
+            w.token("<OutputDim>")
+            w.int32(3)
+            w.token("<Indices>")
+            w.int_list([4, 84])
+            w.int_list([])
+            w.token("</PosteriorMapComponent>")
+            w.token("<Sensitivity>")
+            w.float32(0.45)
+            w.token("<SearchMax>")
+            w.bool(True)
+            w.bool(False)
+            w.float32(-1234.5)
+            w.int32(-7)
+            w.token("</Nnet>")
+
+        bw, tw = harklo.Writer(True), harklo.Writer(False)
+        network(bw)
+        network(tw)
+        with open(self.path("net.bin"), "wb") as f:
+            f.write(bw.data())
+        dumped = run(HWTOOL, "dump", self.path("net.bin"))
+        # Same items, same order, as the text writer gives.
+        self.assertEqual(dumped.split(), tw.data().split())
+        # A text file is printed unchanged.
+        with open(self.path("net.txt"), "wb") as f:
+            f.write(tw.data())
+        self.assertEqual(run(HWTOOL, "dump", self.path("net.txt")), tw.data())
+        # A binary resource: header, then the packed binary file on its line.
+        harklo.pack_resource(True, self.path("r.res"),
+                             "--detectp.feat.model-filename=%s --a=1" % self.path("net.bin"))
+        lines = run(HWTOOL, "dump", self.path("r.res")).split(b"\n")
+        self.assertTrue(lines[0].startswith(b"<ResourceFileOffsets> <NumOffsets> 1 0 "))
+        self.assertIn(b"--detectp.feat.model-filename=0 --a=1 </Configuration>",
+                      b" ".join(lines))
+        self.assertEqual(b" ".join(lines).split()[-len(tw.data().split()):],
+                         tw.data().split())
+
     def test_python_reader_refuses_hostile_sizes(self):
         w = harklo.Writer(True)
         w.token("FM")

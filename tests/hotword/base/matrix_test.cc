@@ -452,6 +452,9 @@ TEST(Serialise, BinaryHostileHeaders) {
   const std::pair<std::string, bool> cases[] = {
       {header(fm, {-1, 2}), true},
       {header(fm, {65536, 65536}), true},
+      {header(fm, {-1509949440, 1509949440}), true},
+      {header(fm, {2030043134, 1610612739}), true},
+      {header(fm, {2147483647, 2147483647}), true},
       {header(fm, {2, 2}) + std::string(12, '\0'), true},
       {header(fv, {-3}), false},
       {header(fv, {1 << 30}), false},
