@@ -8,4 +8,11 @@
 // fuzzer's own reports stay readable (sanitizer reports bypass std::cerr).
 inline void SilenceEngineLog() { std::cerr.rdbuf(nullptr); }
 
+// The start-up of a target that needs nothing else.
+#define HARKLO_FUZZ_QUIET_START                         \
+  extern "C" int LLVMFuzzerInitialize(int*, char***) { \
+    SilenceEngineLog();                                \
+    return 0;                                          \
+  }
+
 #endif  // TESTS_HOTWORD_FUZZ_FUZZ_COMMON_H_

@@ -9,10 +9,7 @@
 #include "fuzz-common.h"
 #include "harklo-io.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SilenceEngineLog();
-  return 0;
-}
+HARKLO_FUZZ_QUIET_START
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

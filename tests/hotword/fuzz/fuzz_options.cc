@@ -10,10 +10,7 @@
 #include "harklo-options.h"
 #include "pipeline-options.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SilenceEngineLog();
-  return 0;
-}
+HARKLO_FUZZ_QUIET_START
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string config(reinterpret_cast<const char*>(data), size);
