@@ -35,7 +35,9 @@ void ReadTokenInternal(bool binary, std::string* token, std::istream* is,
     const int c = is->get();
     if (c == 0 && is->peek() == 0x45) {
       is->get();
-      *is >> *token;
+      // The scrambled token runs up to the next white space; it may be
+      // empty, which the check reports.
+      if (!IsWhiteSpace(is->peek())) *is >> *token;
       EncryptToken(token);
       if (check) CheckToken(token->c_str());
       return;

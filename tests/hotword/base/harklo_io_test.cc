@@ -75,6 +75,13 @@ TEST(Tokens, TextAndBinaryForms) {
   std::string expect = "<Nnet>";
   EncryptToken(&expect);
   EXPECT_EQ(bin.str(), std::string("\0E", 2) + expect + " ");
+  // A binary token mark with nothing after it is an empty token.
+  std::stringstream empty(std::string("\0E <A> ", 7));
+  EXPECT_EQ(MessageOf(ErrorOf([&] {
+              std::string t;
+              ReadToken(true, &t, &empty);
+            })),
+            "Token is empty.");
   // A plain token in a binary file reads as well.
   std::stringstream plain("<Dim> 4");
   std::string t;
