@@ -23,7 +23,7 @@ foreach(size 14 20 22 24 26 30)
   robot_lv_font(LV_MONTSERRAT_SOURCES lv_font_montserrat_${size}
     SIZE ${size} BPP 4
     SOURCES
-      --font "${_mont}" -r 0x20-0x7F,0xB0,0x2022
+      --font "${_mont}" -r 0x20-0x7E,0xB0,0x2022
       --font "${_fa}/fa-solid-900.woff" -r "${_symbols_solid}" -r "0xF3BE=>0xF8A2"
       --font "${_fa}/fa-brands-400.woff" -r "${_symbols_brands}"
     OUTPUT_DIR "${CMAKE_CURRENT_BINARY_DIR}/montserrat")
