@@ -7,6 +7,8 @@ digits), "name", "level" and, above the district level, "districts".
 Province codes have two digits and city codes four in the source; both are
 padded with zeros to six. A city entry with a generic name ("市辖区" or
 "县", the city level of the four municipalities) takes its province's name.
+The towns that the source lists under cities without districts (nine-digit
+codes, not GB/T 2260 codes) are left out.
 
 Usage: build_adcode.py [pca-code.json] [output.json]
 """
@@ -36,7 +38,7 @@ def build(provinces):
         for c in p.get("children", []):
             name = p["name"] if c["name"] in GENERIC_CITY_NAMES else c["name"]
             areas = [node(a["code"], a["name"], "district")
-                     for a in c.get("children", [])]
+                     for a in c.get("children", []) if len(a["code"]) == 6]
             cities.append(node(c["code"], name, "city", areas))
         out.append(node(p["code"], p["name"], "province", cities))
     return {"districts": [node("100000", "中华人民共和国", "country", out)]}
