@@ -5,7 +5,7 @@ Starts the robot in a temporary working directory with a file frame buffer,
 a fake ROBOT_FS_ROOT tree and the loopback SNTP, probe and map servers, and
 checks from outside what it logs, the files it writes and the frame it draws.
 
-usage: robot_e2e.py ROBOT SERVERS_DIR DISTRICT_TABLE PNG_OUT
+usage: robot_e2e.py ROBOT SERVERS_DIR DISTRICT_TABLE PNG_OUT [FB2PNG]
 """
 import ctypes
 import os
@@ -20,7 +20,8 @@ import unittest
 import zlib
 
 ROBOT, SERVERS, DISTRICTS, PNG_OUT = sys.argv[1:5]
-del sys.argv[1:5]
+FB2PNG = sys.argv[5] if len(sys.argv) > 5 and not sys.argv[5].startswith("-") else None
+del sys.argv[1:5 + (1 if FB2PNG else 0)]
 
 NTP_TIME = 1773570030  # 2026-03-15 10:20:30 UTC, 18:20:30 at UTC+8
 GPIO_LINES = [4, 32, 33, 35, 36]
@@ -93,6 +94,13 @@ class Inotify:
 
 
 def write_png(path, raw, width=320, height=240):
+    if FB2PNG:
+        raw_path = path + ".raw"
+        with open(raw_path, "wb") as f:
+            f.write(raw)
+        subprocess.run([FB2PNG, raw_path, path], check=True)
+        os.unlink(raw_path)
+        return
     rows = bytearray()
     for y in range(height):
         rows.append(0)
