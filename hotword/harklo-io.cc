@@ -1,5 +1,6 @@
 #include "harklo-io.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -69,7 +70,8 @@ long long StreamBytesLeft(std::istream* is) {
   is->clear();
   is->seekg(pos);
   if (end == std::streampos(-1)) return -1;
-  return static_cast<long long>(end - pos);
+  // A position past the end (a seek beyond it) leaves nothing to read.
+  return std::max<long long>(0, static_cast<long long>(end - pos));
 }
 
 // ---------------------------------------------------------------- files

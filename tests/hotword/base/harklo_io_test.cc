@@ -365,6 +365,13 @@ TEST(Files, MarkerAndOffset) {
   std::string t;
   ReadToken(input.binary, &t, &input.Stream());
   EXPECT_EQ(t, "<A>");
+  // An offset past the end opens a text file with nothing in it.
+  Input beyond(path + std::string(1, '\0') + "100");
+  EXPECT_FALSE(beyond.binary);
+  EXPECT_EQ(StreamBytesLeft(&beyond.Stream()), 0);
+  std::vector<int> list;
+  EXPECT_NE(ErrorOf([&] { ReadIntegerVector<int>(true, &list, &beyond.Stream()); }),
+            "<no error>");
   EXPECT_EQ(MessageOf(ErrorOf([&] { Input missing(dir.File("none")); })),
             "Fail to open input file \"" + dir.File("none") + "\"");
 }
