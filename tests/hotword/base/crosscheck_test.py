@@ -252,6 +252,16 @@ class CrossCheck(unittest.TestCase):
         self.assertEqual(b" ".join(lines).split()[-len(tw.data().split()):],
                          tw.data().split())
 
+    def test_hwtool_reports_engine_errors(self):
+        missing = self.path("missing")
+        res = subprocess.run([HWTOOL, "dump", missing], stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE)
+        self.assertEqual(res.returncode, 1)
+        self.assertIn(b'Fail to open input file "%s"' % missing.encode(), res.stderr)
+        res = subprocess.run([HWTOOL, "options", "other"], stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE)
+        self.assertEqual(res.returncode, 2)
+
     def test_python_reader_refuses_hostile_sizes(self):
         w = harklo.Writer(True)
         w.token("FM")

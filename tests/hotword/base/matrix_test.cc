@@ -245,13 +245,11 @@ TEST(MatrixOps, BlasAgainstReference) {
     for (int i = 0; i < rows; ++i)
       for (int j = 0; j < cols; ++j) Eexp(i, j) -= 2 * C(i, j);
     EXPECT_TRUE(IsEqual(1e-5f, E, Eexp));
-    if (rows == cols || true) {
-      Matrix F = Random(cols, rows, &gen), G = Random(rows, cols, &gen), Gexp(G);
-      G.AddMat(0.5f, F, kTranspose);
-      for (int i = 0; i < rows; ++i)
-        for (int j = 0; j < cols; ++j) Gexp(i, j) += 0.5f * F(j, i);
-      EXPECT_TRUE(IsEqual(1e-5f, G, Gexp));
-    }
+    Matrix F = Random(cols, rows, &gen), G = Random(rows, cols, &gen), Gexp(G);
+    G.AddMat(0.5f, F, kTranspose);
+    for (int i = 0; i < rows; ++i)
+      for (int j = 0; j < cols; ++j) Gexp(i, j) += 0.5f * F(j, i);
+    EXPECT_TRUE(IsEqual(1e-5f, G, Gexp));
   }
 }
 
