@@ -15,7 +15,8 @@ int capture_plain::open(int width, int height, float fps) {
   try {
     if (source && *source) {
       from_file_ = true;
-      ok = cap_.open(source, cv::CAP_ANY);
+      source_ = source;
+      ok = cap_.open(source_, cv::CAP_ANY);
     } else {
       from_file_ = false;
       ok = cap_.open(fs_path("/dev/video0"), cv::CAP_V4L2);
@@ -49,8 +50,10 @@ int capture_plain::read_frame(uint8_t* bgr) {
   try {
     ok = cap_.read(frame_);
     if ((!ok || frame_.empty()) && from_file_) {
-      cap_.set(cv::CAP_PROP_POS_FRAMES, 0);  // play the file source again
-      ok = cap_.read(frame_);
+      // Play the file source again: rewind, or open it anew where it cannot
+      // seek (a sequence of one image).
+      if (cap_.set(cv::CAP_PROP_POS_FRAMES, 0)) ok = cap_.read(frame_);
+      if ((!ok || frame_.empty()) && cap_.open(source_, cv::CAP_ANY)) ok = cap_.read(frame_);
     }
     if (!ok || frame_.empty()) {
       std::fprintf(stderr, "camera read failed\n");

@@ -6,6 +6,7 @@
 #define AI_CAMERA_CAPTURE_PLAIN_H
 
 #include <cstdint>
+#include <string>
 #include <opencv2/videoio.hpp>
 
 namespace aicam {
@@ -28,6 +29,7 @@ class capture_plain {
   cv::VideoCapture cap_;
   cv::Mat frame_;
   bool from_file_ = false;
+  std::string source_;
   int width_ = 0;
   int height_ = 0;
   float fps_ = 0;
