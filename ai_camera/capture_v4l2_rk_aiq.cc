@@ -19,38 +19,50 @@
 namespace aicam {
 namespace {
 
+template <typename Find, typename Fn>
+bool find_symbol(Find& find, Fn* fn, const char* name) {
+  *fn = reinterpret_cast<Fn>(find(name));
+  return *fn != nullptr;
+}
+
 // Loads a board library by file name, else by its fallback path, only on a
-// supported board; every listed symbol must be present.
-class library_loader {
+// supported board.  Symbols::bind looks up every symbol of the table; the
+// library counts as loaded only when all of them are present.
+template <typename Symbols>
+class library_loader : public Symbols {
  public:
   bool ready = false;
 
- protected:
-  void* libhandle = nullptr;
-
-  bool open_library(const char* file, const char* fallback) {
-    if (libhandle) return ready;
-    if (!get_device_model()) return false;
+  library_loader(const char* file, const char* fallback) {
+    if (!get_device_model()) return;
     libhandle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
     if (!libhandle) libhandle = dlopen(fs_path(fallback).c_str(), RTLD_NOW | RTLD_LOCAL);
-    return libhandle != nullptr;
+    if (!libhandle) return;
+    Symbols found;
+    auto find = [this](const char* name) { return dlsym(libhandle, name); };
+    if (found.bind(find)) {
+      static_cast<Symbols&>(*this) = found;
+      ready = true;
+    } else {
+      unload();
+    }
   }
-  template <typename Fn>
-  bool lookup(Fn* fn, const char* name) {
-    *fn = reinterpret_cast<Fn>(dlsym(libhandle, name));
-    return *fn != nullptr;
-  }
-  void close_library() {
+  ~library_loader() { unload(); }
+  library_loader(const library_loader&) = delete;
+  library_loader& operator=(const library_loader&) = delete;
+
+  void unload() {
     if (libhandle) dlclose(libhandle);
     libhandle = nullptr;
     ready = false;
+    static_cast<Symbols&>(*this) = Symbols{};
   }
+
+ private:
+  void* libhandle = nullptr;
 };
 
-}  // namespace
-
-class rkaiq_library_loader : public library_loader {
- public:
+struct rkaiq_symbols {
   rk_aiq_enumStaticMetasByPhyId_fn enumStaticMetasByPhyId = nullptr;
   rk_aiq_preInit_devBufCnt_fn preInit_devBufCnt = nullptr;
   rk_aiq_preInit_scene_fn preInit_scene = nullptr;
@@ -63,74 +75,49 @@ class rkaiq_library_loader : public library_loader {
   void* getStaticMetas = nullptr;   // looked up, never called
   void* preInit_tb_info = nullptr;  // looked up, never called
 
-  rkaiq_library_loader() { load(); }
-  ~rkaiq_library_loader() { unload(); }
-
-  void load() {
-    if (!open_library("librkaiq.so", "/oem/usr/lib/librkaiq.so")) return;
-    bool all = lookup(&enumStaticMetasByPhyId, "rk_aiq_uapi2_sysctl_enumStaticMetasByPhyId");
-    all &= lookup(&preInit_devBufCnt, "rk_aiq_uapi2_sysctl_preInit_devBufCnt");
-    all &= lookup(&preInit_scene, "rk_aiq_uapi2_sysctl_preInit_scene");
-    all &= lookup(&init, "rk_aiq_uapi2_sysctl_init");
-    all &= lookup(&prepare, "rk_aiq_uapi2_sysctl_prepare");
-    all &= lookup(&start, "rk_aiq_uapi2_sysctl_start");
-    all &= lookup(&stop, "rk_aiq_uapi2_sysctl_stop");
-    all &= lookup(&deinit, "rk_aiq_uapi2_sysctl_deinit");
-    all &= lookup(&getBindedSnsEntNmByVd, "rk_aiq_uapi2_sysctl_getBindedSnsEntNmByVd");
-    all &= lookup(&getStaticMetas, "rk_aiq_uapi2_sysctl_getStaticMetas");
-    all &= lookup(&preInit_tb_info, "rk_aiq_uapi2_sysctl_preInit_tb_info");
-    if (all)
-      ready = true;
-    else
-      unload();
-  }
-  void unload() {
-    close_library();
-    enumStaticMetasByPhyId = nullptr;
-    preInit_devBufCnt = nullptr;
-    preInit_scene = nullptr;
-    init = nullptr;
-    prepare = nullptr;
-    start = nullptr;
-    stop = nullptr;
-    deinit = nullptr;
-    getBindedSnsEntNmByVd = nullptr;
-    getStaticMetas = nullptr;
-    preInit_tb_info = nullptr;
+  template <typename Find>
+  bool bind(Find& f) {
+    return find_symbol(f, &enumStaticMetasByPhyId, "rk_aiq_uapi2_sysctl_enumStaticMetasByPhyId") &&
+           find_symbol(f, &preInit_devBufCnt, "rk_aiq_uapi2_sysctl_preInit_devBufCnt") &&
+           find_symbol(f, &preInit_scene, "rk_aiq_uapi2_sysctl_preInit_scene") &&
+           find_symbol(f, &init, "rk_aiq_uapi2_sysctl_init") &&
+           find_symbol(f, &prepare, "rk_aiq_uapi2_sysctl_prepare") &&
+           find_symbol(f, &start, "rk_aiq_uapi2_sysctl_start") &&
+           find_symbol(f, &stop, "rk_aiq_uapi2_sysctl_stop") &&
+           find_symbol(f, &deinit, "rk_aiq_uapi2_sysctl_deinit") &&
+           find_symbol(f, &getBindedSnsEntNmByVd, "rk_aiq_uapi2_sysctl_getBindedSnsEntNmByVd") &&
+           find_symbol(f, &getStaticMetas, "rk_aiq_uapi2_sysctl_getStaticMetas") &&
+           find_symbol(f, &preInit_tb_info, "rk_aiq_uapi2_sysctl_preInit_tb_info");
   }
 };
 
-class rga_library_loader : public library_loader {
- public:
+struct rga_symbols {
   rga_importbuffer_fd_fn importbuffer_fd = nullptr;
   rga_wrapbuffer_handle_fn wrapbuffer_handle_t = nullptr;
   rga_imcvtcolor_fn imcvtcolor_t = nullptr;
   rga_imStrError_fn imStrError_t = nullptr;
   rga_releasebuffer_handle_fn releasebuffer_handle = nullptr;
 
-  rga_library_loader() { load(); }
-  ~rga_library_loader() { unload(); }
+  template <typename Find>
+  bool bind(Find& f) {
+    return find_symbol(f, &importbuffer_fd, RGA_IMPORTBUFFER_FD_SYMBOL) &&
+           find_symbol(f, &wrapbuffer_handle_t, "wrapbuffer_handle_t") &&
+           find_symbol(f, &imcvtcolor_t, "imcvtcolor_t") &&
+           find_symbol(f, &imStrError_t, "imStrError_t") &&
+           find_symbol(f, &releasebuffer_handle, "releasebuffer_handle");
+  }
+};
 
-  void load() {
-    if (!open_library("librga.so", "/oem/usr/lib/librga.so")) return;
-    bool all = lookup(&importbuffer_fd, RGA_IMPORTBUFFER_FD_SYMBOL);
-    all &= lookup(&wrapbuffer_handle_t, "wrapbuffer_handle_t");
-    all &= lookup(&imcvtcolor_t, "imcvtcolor_t");
-    all &= lookup(&imStrError_t, "imStrError_t");
-    all &= lookup(&releasebuffer_handle, "releasebuffer_handle");
-    if (all)
-      ready = true;
-    else
-      unload();
-  }
-  void unload() {
-    close_library();
-    importbuffer_fd = nullptr;
-    wrapbuffer_handle_t = nullptr;
-    imcvtcolor_t = nullptr;
-    imStrError_t = nullptr;
-    releasebuffer_handle = nullptr;
-  }
+}  // namespace
+
+class rkaiq_library_loader : public library_loader<rkaiq_symbols> {
+ public:
+  rkaiq_library_loader() : library_loader("librkaiq.so", "/oem/usr/lib/librkaiq.so") {}
+};
+
+class rga_library_loader : public library_loader<rga_symbols> {
+ public:
+  rga_library_loader() : library_loader("librga.so", "/oem/usr/lib/librga.so") {}
 };
 
 // Loaded during static initialisation, the ISP control library first; the
@@ -194,6 +181,12 @@ class capture_v4l2_rk_aiq_impl {
     close();
     return -1;
   }
+  // "<device> ioctl <request> failed <errno> <text>" on standard error.
+  void ioctl_error(const char* request) const {
+    int e = errno;
+    std::fprintf(stderr, "%s ioctl %s failed %d %s\n", devpath.c_str(), request, e,
+                 std::strerror(e));
+  }
   bool find_device();
   int negotiate(int width, int height);
   int enum_intervals();
@@ -234,9 +227,7 @@ int capture_v4l2_rk_aiq_impl::enum_intervals() {
     ival.height = static_cast<uint32_t>(cap_height);
     if (sys.ioctl(fd, VIDIOC_ENUM_FRAMEINTERVALS, &ival) != 0) {
       if (errno == EINVAL) return 0;
-      int e = errno;
-      std::fprintf(stderr, "%s ioctl VIDIOC_ENUM_FRAMEINTERVALS failed %d %s\n", devpath.c_str(),
-                   e, std::strerror(e));
+      ioctl_error("VIDIOC_ENUM_FRAMEINTERVALS");
       return -1;
     }
     if (ival.type == V4L2_FRMIVAL_TYPE_DISCRETE) {
@@ -280,9 +271,7 @@ int capture_v4l2_rk_aiq_impl::negotiate(int width, int height) {
     fmtdesc.type = buf_type;
     if (sys.ioctl(fd, VIDIOC_ENUM_FMT, &fmtdesc) != 0) {
       if (errno == EINVAL) break;
-      int e = errno;
-      std::fprintf(stderr, "%s ioctl VIDIOC_ENUM_FMT failed %d %s\n", devpath.c_str(), e,
-                   std::strerror(e));
+      ioctl_error("VIDIOC_ENUM_FMT");
       return -1;
     }
     fmtdesc.description[sizeof fmtdesc.description - 1] = '\0';
@@ -299,9 +288,7 @@ int capture_v4l2_rk_aiq_impl::negotiate(int width, int height) {
       fs.pixel_format = V4L2_PIX_FMT_NV21;
       if (sys.ioctl(fd, VIDIOC_ENUM_FRAMESIZES, &fs) != 0) {
         if (errno == EINVAL) break;
-        int e = errno;
-        std::fprintf(stderr, "%s ioctl VIDIOC_ENUM_FRAMESIZES failed %d %s\n", devpath.c_str(),
-                     e, std::strerror(e));
+        ioctl_error("VIDIOC_ENUM_FRAMESIZES");
         return -1;
       }
       bool last = true;
@@ -397,9 +384,7 @@ int capture_v4l2_rk_aiq_impl::open(int width, int height) {
   v4l2_capability caps;
   std::memset(&caps, 0, sizeof caps);
   if (sys.ioctl(fd, VIDIOC_QUERYCAP, &caps) != 0) {
-    int e = errno;
-    std::fprintf(stderr, "%s ioctl VIDIOC_QUERYCAP failed %d %s\n", devpath.c_str(), e,
-                 std::strerror(e));
+    ioctl_error("VIDIOC_QUERYCAP");
     return fail();
   }
   caps.driver[sizeof caps.driver - 1] = 0;
@@ -479,15 +464,11 @@ int capture_v4l2_rk_aiq_impl::open(int width, int height) {
     fmt.fmt.pix.field = V4L2_FIELD_NONE;
   }
   if (sys.ioctl(fd, VIDIOC_S_FMT, &fmt) != 0) {
-    int e = errno;
-    std::fprintf(stderr, "%s ioctl VIDIOC_S_FMT failed %d %s\n", devpath.c_str(), e,
-                 std::strerror(e));
+    ioctl_error("VIDIOC_S_FMT");
     return fail();
   }
   if (sys.ioctl(fd, VIDIOC_G_FMT, &fmt) != 0) {
-    int e = errno;
-    std::fprintf(stderr, "%s ioctl VIDIOC_G_FMT failed %d %s\n", devpath.c_str(), e,
-                 std::strerror(e));
+    ioctl_error("VIDIOC_G_FMT");
     return fail();
   }
   if (buf_type == V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE) {
@@ -520,9 +501,7 @@ int capture_v4l2_rk_aiq_impl::open(int width, int height) {
     parm.parm.capture.timeperframe.numerator = fps_num;
     parm.parm.capture.timeperframe.denominator = fps_den;
     if (sys.ioctl(fd, VIDIOC_S_PARM, &parm) != 0) {
-      int e = errno;
-      std::fprintf(stderr, "%s ioctl VIDIOC_S_PARM failed %d %s\n", devpath.c_str(), e,
-                   std::strerror(e));
+      ioctl_error("VIDIOC_S_PARM");
       return fail();
     }
     fps_num = parm.parm.capture.timeperframe.numerator;
@@ -537,9 +516,7 @@ int capture_v4l2_rk_aiq_impl::open(int width, int height) {
   req.type = buf_type;
   req.memory = V4L2_MEMORY_MMAP;
   if (sys.ioctl(fd, VIDIOC_REQBUFS, &req) != 0) {
-    int e = errno;
-    std::fprintf(stderr, "%s ioctl VIDIOC_REQBUFS failed %d %s\n", devpath.c_str(), e,
-                 std::strerror(e));
+    ioctl_error("VIDIOC_REQBUFS");
     return fail();
   }
 
@@ -547,9 +524,7 @@ int capture_v4l2_rk_aiq_impl::open(int width, int height) {
   v4l2_plane planes[2];
   prepare_buffer(&buf, planes);
   if (sys.ioctl(fd, VIDIOC_QUERYBUF, &buf) != 0) {
-    int e = errno;
-    std::fprintf(stderr, "%s ioctl VIDIOC_QUERYBUF failed %d %s\n", devpath.c_str(), e,
-                 std::strerror(e));
+    ioctl_error("VIDIOC_QUERYBUF");
     return fail();
   }
   off_t offset;
@@ -628,9 +603,7 @@ int capture_v4l2_rk_aiq_impl::start_streaming() {
   if (ret != 0) std::fprintf(stderr, "rk_aiq_uapi2_sysctl_start failed %d\n", ret);
   int type = static_cast<int>(buf_type);
   if (sys_calls().ioctl(fd, VIDIOC_STREAMON, &type) != 0) {
-    int e = errno;
-    std::fprintf(stderr, "%s ioctl VIDIOC_STREAMON failed %d %s\n", devpath.c_str(), e,
-                 std::strerror(e));
+    ioctl_error("VIDIOC_STREAMON");
     return -1;
   }
   return 0;
@@ -643,9 +616,7 @@ int capture_v4l2_rk_aiq_impl::requeue() {
   v4l2_plane planes[2];
   prepare_buffer(&buf, planes);
   if (sys_calls().ioctl(fd, VIDIOC_QBUF, &buf) != 0) {
-    int e = errno;
-    std::fprintf(stderr, "%s ioctl VIDIOC_QBUF failed %d %s\n", devpath.c_str(), e,
-                 std::strerror(e));
+    ioctl_error("VIDIOC_QBUF");
     return -1;
   }
   return 0;
@@ -668,9 +639,7 @@ int capture_v4l2_rk_aiq_impl::read_frame(uint8_t* bgr) {
   v4l2_plane planes[2];
   prepare_buffer(&buf, planes);
   if (sys.ioctl(fd, VIDIOC_DQBUF, &buf) != 0) {
-    int e = errno;
-    std::fprintf(stderr, "%s ioctl VIDIOC_DQBUF failed %d %s\n", devpath.c_str(), e,
-                 std::strerror(e));
+    ioctl_error("VIDIOC_DQBUF");
     return -1;
   }
 
@@ -711,9 +680,7 @@ int capture_v4l2_rk_aiq_impl::read_frame(uint8_t* bgr) {
   }
 
   if (sys.ioctl(fd, VIDIOC_QBUF, &buf) != 0) {
-    int e = errno;
-    std::fprintf(stderr, "%s ioctl VIDIOC_QBUF failed %d %s\n", devpath.c_str(), e,
-                 std::strerror(e));
+    ioctl_error("VIDIOC_QBUF");
     return -1;
   }
   return result;
@@ -723,9 +690,7 @@ int capture_v4l2_rk_aiq_impl::stop_streaming() {
   if (fd < 0) return -1;
   int type = static_cast<int>(buf_type);
   if (sys_calls().ioctl(fd, VIDIOC_STREAMOFF, &type) != 0) {
-    int e = errno;
-    std::fprintf(stderr, "%s ioctl VIDIOC_STREAMOFF failed %d %s\n", devpath.c_str(), e,
-                 std::strerror(e));
+    ioctl_error("VIDIOC_STREAMOFF");
     return -1;
   }
   int ret = rkaiq.stop(aiq_ctx, false);

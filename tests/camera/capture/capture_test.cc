@@ -68,6 +68,15 @@ class IspBackend : public testing::Test {
     standin<rkaiq_standin_reset_fn>("librkaiq.so", "rkaiq_standin_reset")();
     unsetenv("HDR_MODE");
   }
+  // Opens for 640 x 480 and starts streaming, dropping the messages.
+  static void open_streaming(aicam::capture_v4l2_rk_aiq& cap) {
+    CaptureStderr();
+    int opened = cap.open(640, 480, 30);
+    int started = opened == 0 ? cap.start_streaming() : -1;
+    std::string err = GetCapturedStderr();
+    ASSERT_EQ(opened, 0) << err;
+    ASSERT_EQ(started, 0) << err;
+  }
   void expect_released(const FakeV4L2& fake) {
     EXPECT_TRUE(fake.open_fds.empty()) << fake.open_fds.size() << " descriptors left open";
     EXPECT_TRUE(fake.mappings.empty()) << fake.mappings.size() << " mappings left";
@@ -218,10 +227,8 @@ TEST_F(IspBackend, MultiPlanarDevice) {
   s.frame = nv21_fixture(864, 480);
   FakeV4L2 fake(s);
   aicam::capture_v4l2_rk_aiq cap;
-  CaptureStderr();
-  ASSERT_EQ(cap.open(640, 480, 30), 0);
-  ASSERT_EQ(cap.start_streaming(), 0);
-  GetCapturedStderr();
+  open_streaming(cap);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(fake.requested_type, static_cast<uint32_t>(V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE));
   EXPECT_EQ(fake.set_format.fmt.pix_mp.width, 864u);
   std::vector<uint8_t> bgr(640 * 480 * 3);
@@ -353,10 +360,8 @@ TEST_F(IspBackend, ReadFailuresAndRecovery) {
   s.frame = nv21_fixture(864, 480);
   FakeV4L2 fake(s);
   aicam::capture_v4l2_rk_aiq cap;
-  CaptureStderr();
-  ASSERT_EQ(cap.open(640, 480, 30), 0);
-  ASSERT_EQ(cap.start_streaming(), 0);
-  GetCapturedStderr();
+  open_streaming(cap);
+  if (HasFatalFailure()) return;
   std::vector<uint8_t> bgr(640 * 480 * 3);
   auto read = [&](std::string* err) {
     CaptureStderr();
