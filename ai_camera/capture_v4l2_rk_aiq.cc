@@ -188,7 +188,12 @@ class capture_v4l2_rk_aiq_impl {
                  std::strerror(e));
   }
   bool find_device();
+  int query_capabilities();
   int negotiate(int width, int height);
+  int start_isp();
+  int set_format(int width, int height);
+  int set_frame_interval();
+  int setup_buffers();
   int enum_intervals();
   void prepare_buffer(v4l2_buffer* buf, v4l2_plane* planes) const;
   int requeue();
@@ -368,24 +373,38 @@ int capture_v4l2_rk_aiq_impl::open(int width, int height) {
     return -1;
   }
   if (fd >= 0) close();
-  SysCalls& sys = sys_calls();
 
   if (!find_device()) {
     std::fprintf(stderr, "cannot find v4l device with name rkisp_mainpath\n");
     return -1;
   }
-  fd = sys.open(devpath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  fd = sys_calls().open(devpath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     int e = errno;
     std::fprintf(stderr, "open %s failed %d %s\n", devpath.c_str(), e, std::strerror(e));
     return -1;
   }
+  // From here on every failure closes what was set up.
+  if (query_capabilities() != 0 || negotiate(width, height) != 0) return fail();
+  if (cap_pixelformat == 0 || cap_width == 0 || cap_height == 0) {
+    std::fprintf(stderr, "%s no supported pixel format or size\n", devpath.c_str());
+    return fail();
+  }
+  setenv("HDR_MODE", "0", 1);
+  if (start_isp() != 0 || set_format(width, height) != 0 || set_frame_interval() != 0 ||
+      setup_buffers() != 0)
+    return fail();
+  return 0;
+}
 
+// Capabilities: prints them and picks the buffer type.
+int capture_v4l2_rk_aiq_impl::query_capabilities() {
+  SysCalls& sys = sys_calls();
   v4l2_capability caps;
   std::memset(&caps, 0, sizeof caps);
   if (sys.ioctl(fd, VIDIOC_QUERYCAP, &caps) != 0) {
     ioctl_error("VIDIOC_QUERYCAP");
-    return fail();
+    return -1;
   }
   caps.driver[sizeof caps.driver - 1] = 0;
   caps.card[sizeof caps.card - 1] = 0;
@@ -405,21 +424,17 @@ int capture_v4l2_rk_aiq_impl::open(int width, int height) {
   } else {
     std::fprintf(stderr, "%s is not V4L2_CAP_VIDEO_CAPTURE or V4L2_CAP_VIDEO_CAPTURE_MPLANE\n",
                  devpath.c_str());
-    return fail();
+    return -1;
   }
   if (!(caps.capabilities & V4L2_CAP_STREAMING)) {
     std::fprintf(stderr, "%s is not V4L2_CAP_STREAMING\n", devpath.c_str());
-    return fail();
+    return -1;
   }
+  return 0;
+}
 
-  if (negotiate(width, height) != 0) return fail();
-  if (cap_pixelformat == 0 || cap_width == 0 || cap_height == 0) {
-    std::fprintf(stderr, "%s no supported pixel format or size\n", devpath.c_str());
-    return fail();
-  }
-
-  setenv("HDR_MODE", "0", 1);
-
+// Brings up the ISP for the sensor of phy id 0 at the capture size.
+int capture_v4l2_rk_aiq_impl::start_isp() {
   rk_aiq_static_info_t aiq_static_info;
   std::memset(&aiq_static_info, 0, sizeof aiq_static_info);
   int ret = rkaiq.enumStaticMetasByPhyId(0, &aiq_static_info);
@@ -427,7 +442,7 @@ int capture_v4l2_rk_aiq_impl::open(int width, int height) {
   if (ret != 0 || aiq_static_info.sensor_info.phyId == -1) {
     std::fprintf(stderr, "ERROR: aiq_static_info.sensor_info.phyId is %d\n",
                  aiq_static_info.sensor_info.phyId);
-    return fail();
+    return -1;
   }
   char* sns_name = aiq_static_info.sensor_info.sensor_name;
   sns_name[sizeof aiq_static_info.sensor_info.sensor_name - 1] = '\0';
@@ -435,20 +450,25 @@ int capture_v4l2_rk_aiq_impl::open(int width, int height) {
   ret = rkaiq.preInit_scene(sns_name, "normal", "day");
   if (ret != 0) {
     std::fprintf(stderr, "rk_aiq_uapi2_sysctl_preInit_scene %s failed %d\n", sns_name, ret);
-    return fail();
+    return -1;
   }
   aiq_ctx = rkaiq.init(sns_name, fs_path("/oem/usr/share/iqfiles").c_str(), nullptr, nullptr);
   if (!aiq_ctx) {
     std::fprintf(stderr, "rk_aiq_uapi2_sysctl_init %s failed\n", sns_name);
-    return fail();
+    return -1;
   }
   ret = rkaiq.prepare(aiq_ctx, static_cast<uint32_t>(cap_width), static_cast<uint32_t>(cap_height),
                       RK_AIQ_WORKING_MODE_NORMAL);
   if (ret != 0) {
     std::fprintf(stderr, "rk_aiq_uapi2_sysctl_prepare failed %d\n", ret);
-    return fail();
+    return -1;
   }
+  return 0;
+}
 
+// Sets the capture format and takes what the driver answers.
+int capture_v4l2_rk_aiq_impl::set_format(int width, int height) {
+  SysCalls& sys = sys_calls();
   v4l2_format fmt;
   std::memset(&fmt, 0, sizeof fmt);
   fmt.type = buf_type;
@@ -465,11 +485,11 @@ int capture_v4l2_rk_aiq_impl::open(int width, int height) {
   }
   if (sys.ioctl(fd, VIDIOC_S_FMT, &fmt) != 0) {
     ioctl_error("VIDIOC_S_FMT");
-    return fail();
+    return -1;
   }
   if (sys.ioctl(fd, VIDIOC_G_FMT, &fmt) != 0) {
     ioctl_error("VIDIOC_G_FMT");
-    return fail();
+    return -1;
   }
   if (buf_type == V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE) {
     cap_pixelformat = fmt.fmt.pix_mp.pixelformat;
@@ -482,7 +502,12 @@ int capture_v4l2_rk_aiq_impl::open(int width, int height) {
   }
   output_width = std::min(width, cap_width);
   output_height = std::min(height, cap_height);
+  return 0;
+}
 
+// Sets the chosen frame interval where the driver lets it be set.
+int capture_v4l2_rk_aiq_impl::set_frame_interval() {
+  SysCalls& sys = sys_calls();
   v4l2_streamparm parm;
   std::memset(&parm, 0, sizeof parm);
   parm.type = buf_type;
@@ -492,7 +517,7 @@ int capture_v4l2_rk_aiq_impl::open(int width, int height) {
     if (e != ENOTTY) {
       std::fprintf(stderr, "%s ioctl VIDIOC_G_PARM failed %d %s\n", devpath.c_str(), e,
                    std::strerror(e));
-      return fail();
+      return -1;
     }
   } else {
     can_set_fps = (parm.parm.capture.capability & V4L2_CAP_TIMEPERFRAME) != 0;
@@ -502,14 +527,20 @@ int capture_v4l2_rk_aiq_impl::open(int width, int height) {
     parm.parm.capture.timeperframe.denominator = fps_den;
     if (sys.ioctl(fd, VIDIOC_S_PARM, &parm) != 0) {
       ioctl_error("VIDIOC_S_PARM");
-      return fail();
+      return -1;
     }
     fps_num = parm.parm.capture.timeperframe.numerator;
     fps_den = parm.parm.capture.timeperframe.denominator;
   } else {
     std::fprintf(stderr, "%s does not support changing fps\n", devpath.c_str());
   }
+  return 0;
+}
 
+// The capture buffer (mapped, exported, queued), the BGR buffer and their
+// accelerator handles.
+int capture_v4l2_rk_aiq_impl::setup_buffers() {
+  SysCalls& sys = sys_calls();
   v4l2_requestbuffers req;
   std::memset(&req, 0, sizeof req);
   req.count = 1;
@@ -517,7 +548,7 @@ int capture_v4l2_rk_aiq_impl::open(int width, int height) {
   req.memory = V4L2_MEMORY_MMAP;
   if (sys.ioctl(fd, VIDIOC_REQBUFS, &req) != 0) {
     ioctl_error("VIDIOC_REQBUFS");
-    return fail();
+    return -1;
   }
 
   v4l2_buffer buf;
@@ -525,7 +556,7 @@ int capture_v4l2_rk_aiq_impl::open(int width, int height) {
   prepare_buffer(&buf, planes);
   if (sys.ioctl(fd, VIDIOC_QUERYBUF, &buf) != 0) {
     ioctl_error("VIDIOC_QUERYBUF");
-    return fail();
+    return -1;
   }
   off_t offset;
   if (buf_type == V4L2_BUF_TYPE_VIDEO_CAPTURE_MPLANE) {
@@ -540,14 +571,14 @@ int capture_v4l2_rk_aiq_impl::open(int width, int height) {
     std::fprintf(stderr, "%s buffer of %zu bytes is smaller than a frame\n", devpath.c_str(),
                  data_length);
     data_length = 0;
-    return fail();
+    return -1;
   }
   void* p = sys.mmap(data_length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, offset);
   if (p == MAP_FAILED) {
     int e = errno;
     std::fprintf(stderr, "%s mmap failed %d %s\n", devpath.c_str(), e, std::strerror(e));
     data_length = 0;
-    return fail();
+    return -1;
   }
   data = p;
   std::memset(data, 0, data_length);
@@ -560,14 +591,14 @@ int capture_v4l2_rk_aiq_impl::open(int width, int height) {
   expbuf.flags = O_CLOEXEC | O_RDWR;
   if (sys.ioctl(fd, VIDIOC_EXPBUF, &expbuf) != 0) {
     std::fprintf(stderr, "%s ioctl VIDIOC_EXPBUF failed\n", devpath.c_str());
-    return fail();
+    return -1;
   }
   data_dmafd = expbuf.fd;
 
   prepare_buffer(&buf, planes);
   if (sys.ioctl(fd, VIDIOC_QBUF, &buf) != 0) {
     std::fprintf(stderr, "%s ioctl VIDIOC_QBUF failed\n", devpath.c_str());
-    return fail();
+    return -1;
   }
 
   size_t bgr_size = static_cast<size_t>(cap_width) * cap_height * 3;
@@ -576,19 +607,19 @@ int capture_v4l2_rk_aiq_impl::open(int width, int height) {
     std::fprintf(stderr, "dma_buf_alloc %d failed\n", static_cast<int>(bgr_size));
     bgr_dmafd = -1;
     bgr_data = nullptr;
-    return fail();
+    return -1;
   }
   bgr_length = bgr_size;
 
   src_handle = rga.importbuffer_fd(data_dmafd, static_cast<int>(data_length));
   if (src_handle == 0) {
     std::fprintf(stderr, "importbuffer_fd src_handle %d failed\n", static_cast<int>(data_length));
-    return fail();
+    return -1;
   }
   dst_handle = rga.importbuffer_fd(bgr_dmafd, static_cast<int>(bgr_length));
   if (dst_handle == 0) {
     std::fprintf(stderr, "importbuffer_fd dst_handle %d failed\n", static_cast<int>(bgr_length));
-    return fail();
+    return -1;
   }
   src_img = rga.wrapbuffer_handle_t(src_handle, cap_width, cap_height, cap_width, cap_height,
                                     RGA_FORMAT_YCrCb_420_SP);
