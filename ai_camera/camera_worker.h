@@ -1,4 +1,4 @@
-// Pieces of the camera worker's frame, for tests.
+// Steps of the camera worker's frame, exposed for tests.
 #ifndef AI_CAMERA_CAMERA_WORKER_H
 #define AI_CAMERA_CAMERA_WORKER_H
 
