@@ -3,9 +3,11 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
@@ -16,6 +18,18 @@
 #include "ai_camera.h"
 #include "camera_worker.h"
 #include "npu/rknn_standin.h"
+
+// Lets a test make the picture buffer's allocation fail.
+static std::atomic<bool> fail_picture_allocation{false};
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (size == sizeof(yolo_pic_t) && fail_picture_allocation.load()) return nullptr;
+  try {
+    return ::operator new(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
 
 namespace {
 
@@ -88,6 +102,20 @@ TEST_F(Service, StartStopAndGetRules) {
   EXPECT_EQ(GetCapturedStdout(),
             "Error: yolo_pic_buf is not initialized.\nAI camera is not running.\n");
   EXPECT_EQ(dst, std::vector<uint8_t>(kPictureBytes, 0x5a));
+}
+
+TEST_F(Service, FailedPictureAllocationIsAnErrorAndLeavesTheServiceStopped) {
+  fail_picture_allocation = true;
+  CaptureStdout();
+  EXPECT_EQ(start_ai_camera(model_.c_str()), -1);
+  fail_picture_allocation = false;
+  EXPECT_EQ(stop_ai_camera(), -1);
+  EXPECT_EQ(GetCapturedStdout(),
+            "Failed to allocate memory for yolo_pic_buf.\nAI camera is not running.\n");
+  CaptureStdout();
+  EXPECT_EQ(start_ai_camera(model_.c_str()), 0);
+  EXPECT_EQ(stop_ai_camera(), 0);
+  GetCapturedStdout();
 }
 
 TEST_F(Service, FailedModelLoadEndsTheWorkerAndShowsBlack) {
