@@ -205,6 +205,21 @@ TEST_F(Faults, RefusedPortFailsTheStartup) {
     EXPECT_NE(log.find(") Enter: Startup failed.\n"), std::string::npos) << log;
 }
 
+TEST_F(Faults, ASecondAttemptThatWouldSucceedComesTooLate) {
+    WsTestServer server;
+    server.SetRefuse(true);
+    server.SetHook([](WsTestServer& s, const Event& e) {
+        if (e.kind == Event::kRefused) s.SetRefuse(false);
+    });
+    WriteCapture(Silence());
+    Start(server.port());
+    const std::string log = Finish();
+    EXPECT_EQ(States(), (std::vector<int>{1, 2}));
+    EXPECT_NE(log.find("ws failed handle."), std::string::npos) << log;
+    EXPECT_NE(log.find("Try to connect to server."), std::string::npos) << log;
+    EXPECT_NE(log.find("Startup failed."), std::string::npos) << log;
+}
+
 TEST_F(Faults, NoSpeechInListeningReturnsToIdle) {
     WriteCapture(SpeechWithHotword());
     std::atomic<int> frames{0};
