@@ -74,6 +74,7 @@ TEST_F(States, WorkersWithoutCaptureWaitInsteadOfSpinning) {
     };
     const Worker workers[] = {{"idle", &IdleState::state_running_, &IdleState::Run},
                               {"listening", &ListeningState::state_running_, &ListeningState::Run}};
+    const hotword_double::Stats before = hotword_double::GetStats();
     for (const Worker& w : workers) {
         SCOPED_TRACE(w.name);
         testing::internal::CaptureStderr();
@@ -90,13 +91,14 @@ TEST_F(States, WorkersWithoutCaptureWaitInsteadOfSpinning) {
         EXPECT_FALSE(Contains(log, "Invalid PCM frame size")) << log;
         EXPECT_TRUE(DrainEvents().empty());
     }
-    const hotword_double::Stats stats = hotword_double::GetStats();
-    EXPECT_EQ(stats.blocks, 0);
-    EXPECT_EQ(stats.constructed, 1);
-    EXPECT_EQ(stats.destroyed, 1);
+    const hotword_double::Stats after = hotword_double::GetStats();
+    EXPECT_EQ(after.blocks, before.blocks);
+    EXPECT_EQ(after.constructed, before.constructed + 1);
+    EXPECT_EQ(after.destroyed, before.destroyed + 1);
 }
 
 TEST_F(States, IdleWorkerEndsOnAnEngineErrorWithoutAnEvent) {
+    const int constructed = hotword_double::GetStats().constructed;
     setenv(hotword_double::kFailVariable, "construct", 1);
     testing::internal::CaptureStderr();
     IdleState::state_running_ = true;
@@ -110,7 +112,7 @@ TEST_F(States, IdleWorkerEndsOnAnEngineErrorWithoutAnEvent) {
                               "third_party/harklo/resources/models/tovi.pmdl\n"))
         << log;
     EXPECT_TRUE(DrainEvents().empty());
-    EXPECT_EQ(hotword_double::GetStats().constructed, 0);
+    EXPECT_EQ(hotword_double::GetStats().constructed, constructed);
 }
 
 TEST_F(States, SpeakingWorkerEndsOnceTheReplyIsQueuedAndPlayed) {
