@@ -220,6 +220,17 @@ TEST_F(Faults, ASecondAttemptThatWouldSucceedComesTooLate) {
     EXPECT_NE(log.find("Startup failed."), std::string::npos) << log;
 }
 
+TEST_F(Faults, StopDuringStartupWinsOverTheStartupEvent) {
+    WsTestServer server;
+    WriteCapture(Silence());
+    Start(server.port());
+    stop_aichat_app(app_);
+    const std::string log = Finish();
+    EXPECT_EQ(States(), (std::vector<int>{1, 2}));
+    EXPECT_NE(log.find("Startup done."), std::string::npos) << log;
+    EXPECT_EQ(CloseCode(server), 1001);
+}
+
 TEST_F(Faults, NoSpeechInListeningReturnsToIdle) {
     WriteCapture(SpeechWithHotword());
     std::atomic<int> frames{0};
