@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -198,7 +199,8 @@ protected:
         if (app_ != nullptr) Finish();
         if (capturing_) testing::internal::GetCapturedStderr();
         if (HasFailure() && !log_.empty()) std::cout << "client log:\n" << log_ << std::endl;
-        if (!dir_.empty() && !HasFailure()) system(("rm -rf '" + dir_ + "'").c_str());
+        std::error_code ignored;
+        if (!dir_.empty() && !HasFailure()) std::filesystem::remove_all(dir_, ignored);
     }
 
     std::vector<std::string> TextMessages(const wstest::WsTestServer& server) {
