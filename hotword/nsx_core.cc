@@ -264,7 +264,7 @@ void TNRx_DataAnalysis(TNRxCoreState* inst, const int16_t* block, int16_t* real,
   std::memmove(inst->analysis_buffer, inst->analysis_buffer + inst->block_len,
                sizeof(int16_t) * keep);
   std::memcpy(inst->analysis_buffer + keep, block, sizeof(int16_t) * inst->block_len);
-  int16_t frame[kNsxMaxAnaLen];
+  int16_t frame[kNsxMaxAnaLen] = {0};
   int64_t energy = 0;
   for (int i = 0; i < n; ++i) {
     frame[i] = TSpl_SatW32ToW16((inst->window[i] * inst->analysis_buffer[i] + 8192) >> 14);
