@@ -1,0 +1,25 @@
+#include "eavesdrop-stream.h"
+
+#include "harklo-debug.h"
+
+namespace harklo {
+
+EavesdropStream::EavesdropStream(Matrix* data, std::vector<FrameInfo>* info)
+    : data_(data), info_(info) {
+  if (data == nullptr && info == nullptr) {
+    HARKLO_ERR << "EavesdropStream: both data and info pointers are NULL, at "
+                  "least one of them should not be NULL.";
+  }
+}
+
+HarkloSignal EavesdropStream::Read(Matrix* out, std::vector<FrameInfo>* info) {
+  if (!connected_ || upstream_ == nullptr) {
+    HARKLO_ERR << Name() << ": not connected to an upstream stage.";
+  }
+  HarkloSignal signal = upstream_->Read(out, info);
+  if (data_ != nullptr) *data_ = *out;
+  if (info_ != nullptr) *info_ = *info;
+  return signal;
+}
+
+}  // namespace harklo
