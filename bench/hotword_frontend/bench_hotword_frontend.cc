@@ -1,73 +1,71 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdint>
 #include <random>
 #include <vector>
 
-#include "agc.h"
-#include "ns3.h"
+#include "frontend-stream.h"
+#include "intercept-stream.h"
 
 namespace {
 
+using harklo::FrameInfo;
+using harklo::FrontendStream;
+using harklo::FrontendStreamOptions;
+using harklo::InterceptStream;
+using harklo::Matrix;
+
 constexpr int kRate = 16000;
-constexpr int kBlock = 160;
+constexpr int kChunk = 512;  // one capture block
 
-std::vector<int16_t> SpeechLikeNoise(size_t n) {
+// One second of noise with a tone burst every other quarter second, in chunks.
+std::vector<Matrix> SecondOfAudio() {
   std::mt19937 gen(42);
-  std::normal_distribution<double> noise(0.0, 300.0);
-  std::vector<int16_t> v(n);
-  for (size_t i = 0; i < n; ++i) {
-    double burst = ((i / 4000) % 2) ? 4000 * std::sin(2 * M_PI * 220 * i / kRate) : 0.0;
-    v[i] = static_cast<int16_t>(std::lround(noise(gen) + burst));
+  std::normal_distribution<float> noise(0.0f, 300.0f);
+  std::vector<Matrix> chunks;
+  for (int start = 0; start < kRate; start += kChunk) {
+    int n = std::min(kChunk, kRate - start);
+    Matrix m(1, n);
+    for (int i = 0; i < n; ++i) {
+      int t = start + i;
+      float burst = ((t / 4000) % 2) ? 4000.0f * std::sin(2.0f * 3.14159265f * 220.0f * t / kRate) : 0.0f;
+      m(0, i) = noise(gen) + burst;
+    }
+    chunks.push_back(m);
   }
-  return v;
-}
-
-// Creates and configures both engines the way the front-end stage does.
-void CreateEngines(Ns3Handle** ns, AgcHandle** agc) {
-  int status = 0;
-  *ns = NS3_Init(kRate, kBlock, &status);
-  NS3_SetPara(*ns, "NS_Power", "1");
-  NS3_SetPara(*ns, "DR_Power", "1");
-  *agc = AGC_Init(kRate, kBlock, 1, &status);
-  AGC_SetPara(*agc, "AGC_Level", "2");
-  AGC_SetPara(*agc, "AGC_Power", "12");
+  return chunks;
 }
 
 void BM_FrontendPerSecondOfAudio(benchmark::State& state) {
-  const std::vector<int16_t> audio = SpeechLikeNoise(kRate);
-  std::vector<int16_t> buf(kBlock);
-  Ns3Handle* ns = nullptr;
-  AgcHandle* agc = nullptr;
-  CreateEngines(&ns, &agc);
+  const std::vector<Matrix> audio = SecondOfAudio();
+  const std::vector<FrameInfo> info(1);
+  InterceptStream head;
+  FrontendStream stage{FrontendStreamOptions()};
+  stage.Connect(&head);
+  Matrix out;
+  std::vector<FrameInfo> out_info;
   for (auto _ : state) {
-    for (size_t b = 0; b + kBlock <= audio.size(); b += kBlock) {
-      std::copy(audio.begin() + b, audio.begin() + b + kBlock, buf.begin());
-      NS3_Process(ns, buf.data(), nullptr, buf.data(), nullptr, 1);
-      AGC_Process(agc, buf.data(), nullptr, buf.data(), nullptr, 1);
-      benchmark::DoNotOptimize(buf.data());
+    for (const Matrix& chunk : audio) {
+      head.SetData(chunk, info, harklo::kSignalData);
+      stage.Read(&out, &out_info);
+      benchmark::DoNotOptimize(out.Data());
     }
   }
-  // Real-time factor: seconds of audio per second of processing.
+  // Seconds of audio handled per second: the real-time factor (target >= 200).
   state.counters["x_realtime"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  NS3_Exit(ns);
-  AGC_Exit(agc);
 }
 BENCHMARK(BM_FrontendPerSecondOfAudio)->Unit(benchmark::kMillisecond);
 
-void BM_FrontendCreateAndConfigure(benchmark::State& state) {
+// Creation and configuration, which every pipeline Init and Reset pays.
+void BM_FrontendCreateAndReset(benchmark::State& state) {
   for (auto _ : state) {
-    Ns3Handle* ns = nullptr;
-    AgcHandle* agc = nullptr;
-    CreateEngines(&ns, &agc);
-    benchmark::DoNotOptimize(ns);
-    NS3_Exit(ns);
-    AGC_Exit(agc);
+    FrontendStream stage{FrontendStreamOptions()};
+    stage.Reset();
+    benchmark::DoNotOptimize(&stage);
   }
 }
-BENCHMARK(BM_FrontendCreateAndConfigure)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrontendCreateAndReset)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
