@@ -21,7 +21,9 @@ constexpr int32_t kUpperPrimaryLimit = 168959800;
 constexpr int32_t kLowerPrimaryLimit = 67264110;
 constexpr int32_t kUpperSecondaryLimit = 337119110;
 constexpr int32_t kLowerSecondaryLimit = 33711910;
-constexpr int16_t kActiveSpeechBeforeAdapt = 250;  // ms of speech before the level adapts
+// Design: the level adapts only after 250 ms of active speech; every counter
+// advances by 10 (ms) per 10 ms sub-frame.
+constexpr int16_t kActiveSpeechBeforeAdapt = 250;
 
 struct FrameShape {
   int subframe;  // low-band samples per 10 ms
@@ -51,7 +53,8 @@ bool GetFrameShape(uint32_t fs, int samples, FrameShape* shape) {
       *shape = {160, 10, 16, true, true};
       return true;
     default:
-      // Other rates: 10 blocks of 16 samples, energies taken like 8000 Hz.
+      // Other rates: 10 blocks of 16 samples, energies taken like 8000 Hz;
+      // design: such a rate takes 160-sample frames only.
       if (samples != 160) return false;
       *shape = {160, 10, 16, false, false};
       return true;
@@ -102,6 +105,8 @@ int16_t TAgc_ExpCurve(int16_t volume, int16_t* index) {
   return idx;
 }
 
+// Design: recomputes the analog target and the adaptation limits from the
+// configuration; the limits restart at their start values.
 void TAgc_UpdateAgcThresholds(TAgcState* st) {
   st->target_idx = kTargetIndex;
   if (st->agc_mode == kAgcModeFixedDigital) {
@@ -259,6 +264,7 @@ int TAgc_VirtualMic(TAgcState* st, int16_t* in_low, int16_t* in_high, int16_t sa
   const int32_t limit = st->fs == 8000 ? 5500 : 11000;
   int64_t energy = static_cast<int32_t>(in_low[0]) * in_low[0];
   int zero_cross = 0;
+  // Design: a sign change is a change of the sign bit (0 counts as positive).
   for (int i = 1; i < samples; ++i) {
     if (energy < limit) energy += static_cast<int32_t>(in_low[i]) * in_low[i];
     if ((in_low[i] < 0) != (in_low[i - 1] < 0)) ++zero_cross;
@@ -308,6 +314,9 @@ void TAgc_ZeroCtrl(TAgcState* st, int32_t* mic_vol, const int32_t* env) {
   if (st->mute_guard_ms > 0) st->mute_guard_ms = static_cast<int16_t>(st->mute_guard_ms - 10);
   if (st->ms_zero > 500) {
     st->ms_zero = 0;
+    // Design: the middle of the range is halfway between the minimum and the
+    // maximum level; a raise is at least one step, at most the zero-control
+    // maximum, and the mute guard then blocks every raise for 8000 ms.
     int32_t mid = (st->max_level + st->min_level) / 2;
     if (*mic_vol < mid && st->mute_guard_ms <= 0) {
       int32_t raised = (1126 * *mic_vol) >> 10;
@@ -350,6 +359,8 @@ int TAgc_ProcessAnalog(TAgcState* st, int32_t level_in, int32_t* level_out, int1
 
   uint8_t sat = 0;
   TAgc_SaturationCtrl(st, &sat, st->env[0]);
+  // Design: saturation also restarts the too-high/too-low timers and the
+  // active-speech time.
   if (sat) {
     vol = LowerVolume(st, vol, 29591);
     if (vol > last - 2) vol = last - 2;
@@ -390,6 +401,8 @@ int TAgc_ProcessAnalog(TAgcState* st, int32_t level_in, int32_t* level_out, int1
         st->ms_too_low = 0;
         st->change_to_slow_mode = 0;
         if (st->ms_too_high > (secondary ? st->ms_outer_change : st->ms_inner_change)) {
+          // Design: both lowering steps go down at least one step and pull the
+          // maximum level towards the volume.
           st->ms_too_high = 0;
           vol = LowerVolume(st, vol, secondary ? 31130 : 31621);
           if (vol > last - 1) vol = last - 1;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+// Design: round(32767 sin(2 pi i / 1024)), one full period.
 const int16_t TSpl_kSinTable1024[1024] = {
     0, 201, 402, 603, 804, 1005, 1206, 1407, 1608, 1809, 2009, 2210,
     2410, 2611, 2811, 3012, 3212, 3412, 3612, 3811, 4011, 4210, 4410, 4609,
@@ -91,6 +92,7 @@ const int16_t TSpl_kSinTable1024[1024] = {
     -804, -603, -402, -201,
 };
 
+// Design: an empty vector gives 0 here and -32768 for the largest value.
 int16_t TSpl_MaxAbsValueW16(const int16_t* v, int n) {
   if (v == nullptr || n <= 0) return 0;
   int32_t best = 0;

@@ -286,6 +286,9 @@ void TNRx_DataAnalysis(TNRxCoreState* inst, const int16_t* block, int16_t* real,
   }
   TSpl_ComplexBitReverse(z, inst->stages);
   TSpl_ComplexFFT(z, inst->stages, 1);
+  // Design: the frame is normalised to the full 16 bits before the transform
+  // (which divides by N), and each magnitude is the rounded root of
+  // re^2 + im^2, limited to 32767.
   for (int k = 0; k < inst->magn_len; ++k) {
     real[k] = z[2 * k];
     imag[k] = z[2 * k + 1];
@@ -480,8 +483,9 @@ void TNRx_SpeechNoiseProb(TNRxCoreState* inst, const int32_t* post_snr, const in
   const int n = inst->magn_len;
   int64_t lrt_sum = 0;
   for (int k = 0; k < n; ++k) {
-    // Log likelihood ratio of a Gaussian speech model against noise:
-    // post * prior / (1 + prior) - ln(1 + prior), in Q8, then Q10.
+    // Design: log likelihood ratio of a Gaussian speech model against noise,
+    // post * prior / (1 + prior) - ln(1 + prior) (Q8, then Q10), averaged
+    // over time with weight 1/2; the LRT feature is its mean over the bins.
     int64_t post = post_snr[k] > 25600 ? 25600 : post_snr[k];
     int64_t prior = prior_snr[k];
     int64_t t1 = (post * prior) / (256 + prior);
@@ -493,7 +497,8 @@ void TNRx_SpeechNoiseProb(TNRxCoreState* inst, const int32_t* post_snr, const in
     lrt_sum += avg;
   }
   inst->feature_lrt = static_cast<int32_t>(lrt_sum / n);
-  // Indicators (Q14) by a soft step around each threshold.
+  // Indicators (Q14) by a soft step around each threshold (design: widths 6,
+  // 10 and 8 per unit of the feature).
   int32_t ind_lrt = SoftStep(Clamp32((static_cast<int64_t>(inst->feature_lrt) - inst->thr_lrt) * 6, -(1 << 20), 1 << 20));
   int32_t ind_flat = SoftStep(Clamp32((static_cast<int64_t>(inst->thr_flat) - inst->feature_flat) * 10, -(1 << 20), 1 << 20));
   int32_t ind_diff = SoftStep(Clamp32((static_cast<int64_t>(inst->feature_diff) - inst->thr_diff) * 8, -(1 << 20), 1 << 20));
@@ -504,7 +509,9 @@ void TNRx_SpeechNoiseProb(TNRxCoreState* inst, const int32_t* post_snr, const in
   ps += (combined - ps) / 10;
   inst->prior_nonspeech = Clamp32(16384 - ps, 164, 16384);
   ps = 16384 - inst->prior_nonspeech;
-  // Per-bin speech probability 1 / (1 + (1 - P) / P * exp(-llr)).
+  // Design: prior speech probability follows the combined indicator by 1/10
+  // per frame (non-speech kept within 0.01 ... 1); per bin
+  // 1 / (1 + (1 - P) / P * exp(-llr)).
   int64_t odds = ps > 0 ? (static_cast<int64_t>(inst->prior_nonspeech) << 14) / ps : (int64_t{1} << 40);
   for (int k = 0; k < n; ++k) {
     int32_t arg = Clamp32(-static_cast<int64_t>(inst->log_lrt_avg[k]) * 2, -20480, 20480);
@@ -541,6 +548,8 @@ void TNRx_DataSynthesis(TNRxCoreState* inst, const int16_t* real, const int16_t*
     energy += static_cast<int64_t>(frame[i]) * frame[i];
   }
   inst->energy_out = energy;
+  // Design: the compensation ratio compares the energies of the windowed
+  // analysis frame and of the filtered frame before the synthesis window.
   int32_t gain = 8192;  // Q13
   if (inst->gain_map && inst->block_index > 200 && inst->energy_in > 0) {
     int64_t ratio = ((inst->energy_out + inst->energy_in / 2) * 256) / inst->energy_in;
@@ -593,7 +602,8 @@ int TNRx_ProcessCore(TNRxCoreState* inst, const int16_t* in_low, const int16_t* 
   TNRx_DataAnalysis(inst, block, real, imag, magn, &q);
   int32_t hb_gain = 16384;
   if (inst->zero_input) {
-    // A silent frame passes the synthesis buffer on unchanged.
+    // A silent frame passes the synthesis buffer on unchanged; design: the
+    // upper bands then pass with gain 1.
     std::memcpy(out_low, inst->synthesis_buffer, sizeof(int16_t) * inst->block_len);
     std::memmove(inst->synthesis_buffer, inst->synthesis_buffer + inst->block_len,
                  sizeof(int16_t) * (inst->ana_len - inst->block_len));
@@ -617,7 +627,8 @@ int TNRx_ProcessCore(TNRxCoreState* inst, const int16_t* in_low, const int16_t* 
       int64_t m = magn[k];
       int64_t ps = (m * m * 256) / n2;  // power ratio, Q8
       post[k] = Clamp32(ps, 0, 256 * 10000);
-      // Decision-directed prior: 0.98 previous clean power + 0.02 (post - 1).
+      // Design: power-ratio SNRs in Q8; decision-directed prior 0.98 previous
+    // clean power + 0.02 (post - 1).
       int64_t prev = ShiftBy(static_cast<int64_t>(inst->prev_magn[k]), dq);
       int64_t clean = (prev * inst->filter[k]) >> 14;
       int64_t pr = clean > 3037000499LL ? INT64_MAX / 512 : (clean * clean * 256) / n2;
@@ -629,6 +640,7 @@ int TNRx_ProcessCore(TNRxCoreState* inst, const int16_t* in_low, const int16_t* 
     int16_t log_q[kNsxMaxMagnLen];
     for (int k = 0; k < n; ++k) log_q[k] = TSpl_SatW32ToW16(log_magn[k] + 256 * q);
     int32_t flat = TNRx_ComputeSpectralFlatness(inst, log_q, magn);
+    // Design: flatness and difference are smoothed with weight 0.3.
     inst->feature_flat += (3 * (flat - inst->feature_flat)) / 10;
     int32_t diff = TNRx_ComputeSpectralDifference(inst, magn, noise);
     inst->feature_diff += (3 * (diff - inst->feature_diff)) / 10;
@@ -637,7 +649,8 @@ int TNRx_ProcessCore(TNRxCoreState* inst, const int16_t* in_low, const int16_t* 
       TNRx_FeatureParameterExtraction(inst, 0);
       if (inst->hist_count >= kThresholdUpdate) TNRx_FeatureParameterExtraction(inst, 1);
     }
-    // Wiener-type filter prior / (overdrive + prior), bounded below.
+    // Design: Wiener-type filter prior / (overdrive + prior), bounded below by
+    // the denoise bound and above by 1.
     for (int k = 0; k < n; ++k) {
       int64_t g = (static_cast<int64_t>(prior[k]) << 14) / (prior[k] + inst->overdrive);
       if (g < inst->denoise_bound) g = inst->denoise_bound;
@@ -649,8 +662,9 @@ int TNRx_ProcessCore(TNRxCoreState* inst, const int16_t* in_low, const int16_t* 
     if (inst->dereverb_on) De_Late_reverb_x(reinterpret_cast<const int16_t*>(magn), &inst->dereverb, q);
     TNRx_DataSynthesis(inst, real, imag, out_low);
     if (upper) {
-      // Upper bands: mean speech probability and mean filter over the top
-      // quarter of the bins.
+      // Design: upper-band gain = mean speech probability x mean filter +
+      // (1 - mean probability) x denoise bound, over the top quarter of the
+      // bins; the bands are delayed by the low band's latency.
       int from = (3 * (n - 1)) / 4;
       int64_t sp = 0, sf = 0;
       for (int k = from; k < n; ++k) {

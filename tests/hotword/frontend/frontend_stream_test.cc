@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <stdexcept>
@@ -119,7 +120,7 @@ TEST(FrontendStream, ConversionTruncatesAndSaturates) {
     float in;
     int16_t as;
   } cases[] = {{1.9f, 1}, {-1.9f, -1}, {40000.0f, 32767}, {-40000.0f, -32768},
-               {32767.5f, 32767}, {-32768.7f, -32768}, {123.0f, 123}};
+               {32767.5f, 32767}, {-32768.7f, -32768}, {std::nanf(""), 0}};
   std::vector<float> x(160);
   std::vector<int16_t> ints(160);
   auto base = Noise(160, 2);
@@ -159,6 +160,27 @@ TEST(FrontendStream, StopMaskAndEmptyChunks) {
   EXPECT_EQ(c.out.NumRows(), 0);
   EXPECT_EQ(c.Push(x, 0x30), 0x30);
   EXPECT_EQ(c.out.NumCols(), 160);
+}
+
+TEST(FrontendStream, TwoStagesInterleavedMatchEachAlone) {
+  auto a = Noise(16000, 6);
+  auto b = fe_test::Tone(16000, 3000, 700);
+  std::vector<float> bf(b.begin(), b.end());
+  Chain ca, cb;
+  std::vector<float> oa, ob;
+  for (size_t i = 0; i < a.size(); i += 400) {
+    ca.Push(Slice(a, i, 400));
+    auto x = ca.Output();
+    oa.insert(oa.end(), x.begin(), x.end());
+    cb.Push(Slice(bf, i, 400));
+    auto y = cb.Output();
+    ob.insert(ob.end(), y.begin(), y.end());
+  }
+  Chain alone_a, alone_b;
+  alone_a.Push(a);
+  alone_b.Push(bf);
+  EXPECT_EQ(alone_a.Output(), oa);
+  EXPECT_EQ(alone_b.Output(), ob);
 }
 
 TEST(FrontendStream, RemainderSurvivesReset) {
