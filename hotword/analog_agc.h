@@ -102,7 +102,7 @@ int TAgc_ProcessAnalog(TAgcState* st, int32_t level_in, int32_t* level_out, int1
                        int16_t far_end, uint8_t* saturation_warning);
 int TAgc_Version(char* text, int16_t length);
 
-// Published sub-steps of the analog adaptation.
+// Sub-steps of the analog adaptation.
 void TAgc_UpdateAgcThresholds(TAgcState* st);
 void TAgc_SaturationCtrl(TAgcState* st, uint8_t* saturated, const int32_t* env);
 void TAgc_ZeroCtrl(TAgcState* st, int32_t* mic_vol, const int32_t* env);
