@@ -351,9 +351,17 @@ void TNRx_CalcParametricNoiseEstimate(TNRxCoreState* inst, const int16_t* log_va
 void TNRx_NoiseEstimation(TNRxCoreState* inst, const int16_t* log_magn) {
   const int n = inst->magn_len;
   if (!inst->quantile_started) {
-    // Design: the trackers start at the first frame's log magnitude.
+    // Design: the trackers start at the smooth model of the first frame,
+    // moved from the mean log magnitude to the 25% quantile, so a strong
+    // narrow-band component present from the start is not taken for noise.
+    int16_t model[kNsxMaxMagnLen];
+    TNRx_CalcParametricNoiseEstimate(inst, log_magn, model);
+    inst->pink_slope_sum = 0;
+    inst->pink_num_sum = 0;
     for (int j = 0; j < kNsxSimult; ++j)
-      std::memcpy(inst->log_quantile + j * kNsxMaxMagnLen, log_magn, sizeof(int16_t) * n);
+      for (int k = 0; k < n; ++k)
+        inst->log_quantile[j * kNsxMaxMagnLen + k] =
+            TSpl_SatW32ToW16(model[k] + kLogMeanBias - kQuantileBias);
     inst->quantile_started = 1;
   }
   int best = 0;
@@ -372,6 +380,11 @@ void TNRx_NoiseEstimation(TNRxCoreState* inst, const int16_t* log_magn) {
       int32_t d = dens[k] < 4096 ? 4096 : dens[k];
       int32_t step = (base * 8192) / d;
       if (step > 2 * base) step = 2 * base;
+      // Design: the step shrinks with the bin's speech probability of the
+      // previous frame, to no less than 1/8 of it.
+      int32_t nonspeech = 16384 - inst->speech_prob[k];
+      if (nonspeech < 2048) nonspeech = 2048;
+      step = (step * nonspeech) >> 14;
       if (diff > 0)
         lq[k] = TSpl_SatW32ToW16(lq[k] + (step >> 2));
       else
@@ -527,7 +540,11 @@ void TNRx_DataSynthesis(TNRxCoreState* inst, const int16_t* real, const int16_t*
   const int half = inst->ana_len2;
   int16_t z[2 * kNsxMaxAnaLen];
   for (int k = 0; k <= half; ++k) {
+    // Design: each bin takes the largest filter of itself and its two
+    // neighbours, so the skirts of a strong spectral line are kept with it.
     int64_t g = inst->filter[k];  // Q14
+    if (k > 0 && inst->filter[k - 1] > g) g = inst->filter[k - 1];
+    if (k < half && inst->filter[k + 1] > g) g = inst->filter[k + 1];
     if (inst->dereverb_on) g = (g * inst->dereverb.gain[k]) >> 15;
     z[2 * k] = TSpl_SatW64ToW16((real[k] * g) >> 14);
     z[2 * k + 1] = TSpl_SatW64ToW16((imag[k] * g) >> 14);
