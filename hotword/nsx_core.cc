@@ -304,18 +304,30 @@ void TNRx_UpdateNoiseEstimate(TNRxCoreState* inst, int offset) {
     inst->noise_log[k] = TSpl_SatW32ToW16(inst->log_quantile[offset + k] + kQuantileBias);
 }
 
-void TNRx_CalcParametricNoiseEstimate(TNRxCoreState* inst, const int16_t* log_values,
-                                      int16_t* parametric) {
-  // Design: a least-squares line of log values over log2(bin) from
-  // kStartBand on; during the start-up blocks the fit of the log magnitudes
-  // is averaged over the blocks seen, later the current noise estimate is
-  // fitted as it is. The slope is limited to 0 (white) ... -1 (pink, 6 dB
-  // per octave) in log2 units.
+namespace {
+
+// log2 of every bin number in Q8, bins below kStartBand taken at kStartBand.
+const int16_t* BinLog2() {
+  static const struct Table {
+    int16_t v[kNsxMaxMagnLen];
+    Table() {
+      for (int k = 0; k < kNsxMaxMagnLen; ++k)
+        v[k] = TNRx_Log2Q8(static_cast<uint32_t>(k < kStartBand ? kStartBand : k));
+    }
+  } table;
+  return table.v;
+}
+
+// Least-squares line of log values (Q8) over log2(bin) from kStartBand on:
+// slope and intercept in Q8.
+void FitLogLine(const TNRxCoreState* inst, const int16_t* log_values, int64_t* slope,
+                int64_t* icpt, int64_t* mean) {
   const int n = inst->magn_len;
   int64_t sx = 0, sy = 0, sxx = 0, sxy = 0;
   int cnt = 0;
+  const int16_t* lx = BinLog2();
   for (int k = kStartBand; k < n; ++k) {
-    int64_t x = TNRx_Log2Q8(static_cast<uint32_t>(k));
+    int64_t x = lx[k];
     sx += x;
     sy += log_values[k];
     sxx += x * x;
@@ -323,8 +335,35 @@ void TNRx_CalcParametricNoiseEstimate(TNRxCoreState* inst, const int16_t* log_va
     ++cnt;
   }
   int64_t den = cnt * sxx - sx * sx;
-  int64_t slope = den != 0 ? ((cnt * sxy - sx * sy) * 256) / den : 0;  // Q8
-  int64_t icpt = (sy * 256 - slope * sx) / (cnt * 256);
+  *slope = den != 0 ? ((cnt * sxy - sx * sy) * 256) / den : 0;
+  *icpt = (sy * 256 - *slope * sx) / (cnt * 256);
+  *mean = sy / cnt;
+}
+
+// The line of FitLogLine at every bin, with the slope limited to -1 ... 0
+// (a rising fit is taken as white at the mean level).
+void LineValues(const TNRxCoreState* inst, int32_t slope, int32_t icpt, int32_t mean,
+                int16_t* out) {
+  if (slope > 0) {
+    icpt = mean;
+    slope = 0;
+  }
+  if (slope < -256) slope = -256;
+  const int16_t* lx = BinLog2();
+  for (int k = 0; k < inst->magn_len; ++k) out[k] = TSpl_SatW32ToW16(icpt + ((slope * lx[k]) >> 8));
+}
+
+}  // namespace
+
+void TNRx_CalcParametricNoiseEstimate(TNRxCoreState* inst, const int16_t* log_values,
+                                      int16_t* parametric) {
+  // Design: a least-squares line of log values over log2(bin) from
+  // kStartBand on; during the start-up blocks the fit of the log magnitudes
+  // is averaged over the blocks seen, later the current noise estimate is
+  // fitted as it is. The slope is limited to 0 (white) ... -1 (pink, 6 dB
+  // per octave) in log2 units.
+  int64_t slope, icpt, mean;
+  FitLogLine(inst, log_values, &slope, &icpt, &mean);
   int32_t avg_slope, avg_icpt;
   if (inst->block_index < kStartupBlocks) {
     inst->pink_slope_sum += static_cast<int32_t>(slope);
@@ -336,32 +375,26 @@ void TNRx_CalcParametricNoiseEstimate(TNRxCoreState* inst, const int16_t* log_va
     avg_slope = static_cast<int32_t>(slope);
     avg_icpt = static_cast<int32_t>(icpt);
   }
-  if (avg_slope > 0) {
-    // A rising spectrum is taken as white at the mean level.
-    avg_icpt = Clamp32(sy / cnt, INT16_MIN, INT16_MAX);
-    avg_slope = 0;
-  }
-  if (avg_slope < -256) avg_slope = -256;
-  for (int k = 0; k < n; ++k) {
-    int32_t x = TNRx_Log2Q8(static_cast<uint32_t>(k < kStartBand ? kStartBand : k));
-    parametric[k] = TSpl_SatW32ToW16(avg_icpt + ((avg_slope * x) >> 8));
-  }
+  LineValues(inst, avg_slope, avg_icpt, Clamp32(mean, INT16_MIN, INT16_MAX), parametric);
 }
 
 void TNRx_NoiseEstimation(TNRxCoreState* inst, const int16_t* log_magn) {
   const int n = inst->magn_len;
+  // The smooth line of this frame: bins that stand out above it are
+  // narrow-band peaks.
+  int64_t slope, icpt, mean;
+  FitLogLine(inst, log_magn, &slope, &icpt, &mean);
+  int16_t line[kNsxMaxMagnLen];
+  LineValues(inst, static_cast<int32_t>(slope), static_cast<int32_t>(icpt),
+             Clamp32(mean, INT16_MIN, INT16_MAX), line);
   if (!inst->quantile_started) {
-    // Design: the trackers start at the smooth model of the first frame,
+    // Design: the trackers start at the smooth line of the first frame,
     // moved from the mean log magnitude to the 25% quantile, so a strong
     // narrow-band component present from the start is not taken for noise.
-    int16_t model[kNsxMaxMagnLen];
-    TNRx_CalcParametricNoiseEstimate(inst, log_magn, model);
-    inst->pink_slope_sum = 0;
-    inst->pink_num_sum = 0;
     for (int j = 0; j < kNsxSimult; ++j)
       for (int k = 0; k < n; ++k)
         inst->log_quantile[j * kNsxMaxMagnLen + k] =
-            TSpl_SatW32ToW16(model[k] + kLogMeanBias - kQuantileBias);
+            TSpl_SatW32ToW16(line[k] + kLogMeanBias - kQuantileBias);
     inst->quantile_started = 1;
   }
   int best = 0;
@@ -380,11 +413,10 @@ void TNRx_NoiseEstimation(TNRxCoreState* inst, const int16_t* log_magn) {
       int32_t d = dens[k] < 4096 ? 4096 : dens[k];
       int32_t step = (base * 8192) / d;
       if (step > 2 * base) step = 2 * base;
-      // Design: the step shrinks with the bin's speech probability of the
-      // previous frame, to no less than 1/8 of it.
-      int32_t nonspeech = 16384 - inst->speech_prob[k];
-      if (nonspeech < 2048) nonspeech = 2048;
-      step = (step * nonspeech) >> 14;
+      // Design: a bin more than kModelMargin above the frame's smooth line (a
+      // narrow-band peak such as a tone or a harmonic) moves its trackers at
+      // 1/8 of the step; broadband changes are followed at the full step.
+      if (log_magn[k] > line[k] + kModelMargin) step >>= 3;
       if (diff > 0)
         lq[k] = TSpl_SatW32ToW16(lq[k] + (step >> 2));
       else

@@ -128,6 +128,18 @@ TEST(NoiseSuppressor, KeepsToneAndRaisesItsSnr) {
   }
 }
 
+TEST(NoiseSuppressor, FollowsANoiseLevelIncrease) {
+  // 1 s of faint noise, then 20 dB louder: the estimate catches up.
+  const size_t n = 16000 * 4;
+  auto base = fe_test::WhiteNoise(n, 1, 5);
+  std::vector<double> x(n);
+  for (size_t i = 0; i < n; ++i) x[i] = base[i] * (i < 16000 ? 300 : 3000);
+  auto in = ToInt16(x);
+  Suppressor s(16000, 1);
+  auto out = s.Run(in);
+  EXPECT_GE(PowerDb(in, 48000, n) - PowerDb(out, 48000, n), 3.0);
+}
+
 TEST(NoiseSuppressor, ZeroInputGivesZeroOutput) {
   for (int mode = 0; mode <= 3; ++mode) {
     Suppressor s(16000, mode, 1);
