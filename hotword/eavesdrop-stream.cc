@@ -13,10 +13,7 @@ EavesdropStream::EavesdropStream(Matrix* data, std::vector<FrameInfo>* info)
 }
 
 HarkloSignal EavesdropStream::Read(Matrix* out, std::vector<FrameInfo>* info) {
-  if (!connected_ || upstream_ == nullptr) {
-    HARKLO_ERR << Name() << ": not connected to an upstream stage.";
-  }
-  HarkloSignal signal = upstream_->Read(out, info);
+  HarkloSignal signal = ReadUpstream(out, info);
   if (data_ != nullptr) *data_ = *out;
   if (info_ != nullptr) *info_ = *info;
   return signal;

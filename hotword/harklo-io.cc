@@ -1,5 +1,6 @@
 #include "harklo-io.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -35,7 +36,9 @@ void ReadTokenInternal(bool binary, std::string* token, std::istream* is,
     const int c = is->get();
     if (c == 0 && is->peek() == 0x45) {
       is->get();
-      *is >> *token;
+      // The scrambled token runs up to the next white space; it may be
+      // empty, which the check reports.
+      if (!IsWhiteSpace(is->peek())) *is >> *token;
       EncryptToken(token);
       if (check) CheckToken(token->c_str());
       return;
@@ -67,7 +70,8 @@ long long StreamBytesLeft(std::istream* is) {
   is->clear();
   is->seekg(pos);
   if (end == std::streampos(-1)) return -1;
-  return static_cast<long long>(end - pos);
+  // A position past the end (a seek beyond it) leaves nothing to read.
+  return std::max<long long>(0, static_cast<long long>(end - pos));
 }
 
 // ---------------------------------------------------------------- files

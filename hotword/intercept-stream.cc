@@ -28,10 +28,7 @@ HarkloSignal InterceptStream::Read(Matrix* out, std::vector<FrameInfo>* info) {
 
 void InterceptStream::ReadData(Matrix* out, std::vector<FrameInfo>* info,
                                HarkloSignal* signal) {
-  if (!connected_ || upstream_ == nullptr) {
-    HARKLO_ERR << Name() << ": no upstream to read from.";
-  }
-  *signal = upstream_->Read(out, info);
+  *signal = ReadUpstream(out, info);
 }
 
 bool InterceptStream::Reset() {

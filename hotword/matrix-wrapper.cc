@@ -500,8 +500,8 @@ void Matrix::Read(bool binary, bool add, std::istream* is) {
     ReadBasicType<int>(binary, &rows, is);
     ReadBasicType<int>(binary, &cols, is);
     const long long left = StreamBytesLeft(is);
-    const long long bytes = static_cast<long long>(rows) * cols * 4;
-    if (rows < 0 || cols < 0 || (left >= 0 && bytes > left)) {
+    if (rows < 0 || cols < 0 ||
+        (left >= 0 && static_cast<long long>(rows) * cols > left / 4)) {
       HARKLO_ERR << "Fail to read Matrix: bad size " << rows << " x " << cols
                  << " for the " << left << " bytes left in the stream.";
     }

@@ -20,6 +20,14 @@ bool StreamItf::Disconnect() {
   return true;
 }
 
+HarkloSignal StreamItf::ReadUpstream(Matrix* out,
+                                     std::vector<FrameInfo>* info) {
+  if (!connected_ || upstream_ == nullptr) {
+    HARKLO_ERR << Name() << ": no upstream stage is connected.";
+  }
+  return upstream_->Read(out, info);
+}
+
 void ClearOutput(Matrix* out, std::vector<FrameInfo>* info) {
   out->Resize(0, 0);
   info->clear();

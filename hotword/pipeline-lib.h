@@ -51,6 +51,9 @@ class StreamItf {
   StreamItf* Upstream() const { return upstream_; }
 
  protected:
+  // Reads the upstream stage; an engine error when none is connected.
+  HarkloSignal ReadUpstream(Matrix* out, std::vector<FrameInfo>* info);
+
   bool connected_;
   StreamItf* upstream_;
 };

@@ -6,10 +6,8 @@
 //                                    print the configuration naming them
 //   hwtool options PREFIX            list the options a pipeline registers
 //                                    ("detectp" or "vadp")
-#include <algorithm>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -57,40 +55,53 @@ int Pack(const std::vector<std::string>& args) {
 }
 
 int Unpack(const std::string& resource, const std::string& dir) {
-  std::string config;
-  harklo::UnpackPipelineResource(resource, &config);
-  std::vector<std::string> tokens;
-  harklo::SplitStringToVector(config, harklo::global_harklo_whitespace_set,
-                              &tokens);
-  // Packed files start at the positions the file options name; each runs
-  // to the next such position or to the end of the resource file.
-  std::vector<long long> starts;
-  const std::string marker = resource + harklo::global_harklo_offset_delimiter;
-  for (const std::string& token : tokens) {
-    const std::string::size_type at = token.find(marker);
-    if (at == std::string::npos) continue;
-    starts.push_back(std::stoll(token.substr(at + marker.size())));
-  }
-  std::sort(starts.begin(), starts.end());
-  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+  // The engine's own reader checks the header and the file options first.
+  std::string checked;
+  harklo::UnpackPipelineResource(resource, &checked);
+
+  harklo::Input input(resource);
+  const bool binary = input.binary;
+  std::istream* is = &input.Stream();
+  harklo::ExpectToken(binary, "<ResourceFileOffsets>", is);
+  harklo::ExpectToken(binary, "<NumOffsets>", is);
+  int n = 0;
+  harklo::ReadBasicType<int>(binary, &n, is);
+  std::vector<int> offsets(n);
+  for (int& offset : offsets) harklo::ReadBasicType<int>(binary, &offset, is);
+  harklo::ExpectToken(binary, "</ResourceFileOffsets>", is);
+  harklo::ExpectToken(binary, "<Configuration>", is);
+  harklo::ExpectToken(binary, "<NumConfigs>", is);
+  int m = 0;
+  harklo::ReadBasicType<int>(binary, &m, is);
+  std::vector<std::string> tokens(m);
+  for (std::string& token : tokens) harklo::ReadToken(binary, &token, is);
+  harklo::ExpectToken(binary, "</Configuration>", is);
+  const long long header_end = static_cast<long long>(std::streamoff(is->tellg()));
+
   const std::string data = ReadFile(resource);
-  std::map<long long, std::string> path_of;
-  for (size_t k = 0; k < starts.size(); ++k) {
-    const long long end =
-        k + 1 < starts.size() ? starts[k + 1] : static_cast<long long>(data.size());
-    const std::string path = dir + "/packed-" + std::to_string(k);
-    std::ofstream os(path, std::ios::binary);
-    os.write(data.data() + starts[k], end - starts[k]);
-    if (!os) throw std::runtime_error("cannot write " + path);
-    path_of[starts[k]] = path;
+  std::vector<std::string> paths;
+  for (int k = 0; k < n; ++k) {
+    const long long start = header_end + offsets[k];
+    const long long end = k + 1 < n ? header_end + offsets[k + 1]
+                                    : static_cast<long long>(data.size());
+    if (end < start || end > static_cast<long long>(data.size())) {
+      throw std::runtime_error("packed file " + std::to_string(k) +
+                               " does not fit the resource file");
+    }
+    paths.push_back(dir + "/packed-" + std::to_string(k));
+    std::ofstream os(paths.back(), std::ios::binary);
+    os.write(data.data() + start, end - start);
+    if (!os) throw std::runtime_error("cannot write " + paths.back());
   }
+  std::vector<std::string> pieces;
   for (const std::string& token : tokens) {
-    const std::string::size_type at = token.find(marker);
-    if (at == std::string::npos) {
-      std::cout << token << "\n";
+    harklo::SplitStringToVector(token, "=", &pieces);
+    if (pieces.size() == 2 && pieces[0].find("filename") != std::string::npos) {
+      std::cout << pieces[0] << "="
+                << paths[harklo::ConvertStringToIntegerOrFloat<int>(pieces[1])]
+                << "\n";
     } else {
-      std::cout << token.substr(0, at)
-                << path_of[std::stoll(token.substr(at + marker.size()))] << "\n";
+      std::cout << token << "\n";
     }
   }
   return 0;
@@ -125,8 +136,8 @@ int main(int argc, char** argv) {
     if (command == "unpack" && args.size() == 2) return Unpack(args[0], args[1]);
     if (command == "options" && args.size() == 1) return Options(args[0]);
   } catch (const std::exception& e) {
-    // The engine has printed its message already.
-    std::cerr << "hwtool: " << command << " failed\n";
+    // Engine errors have printed their line already.
+    std::cerr << "hwtool: " << command << " failed: " << e.what() << "\n";
     return 1;
   }
   return Usage();

@@ -75,6 +75,13 @@ TEST(Tokens, TextAndBinaryForms) {
   std::string expect = "<Nnet>";
   EncryptToken(&expect);
   EXPECT_EQ(bin.str(), std::string("\0E", 2) + expect + " ");
+  // A binary token mark with nothing after it is an empty token.
+  std::stringstream empty(std::string("\0E <A> ", 7));
+  EXPECT_EQ(MessageOf(ErrorOf([&] {
+              std::string t;
+              ReadToken(true, &t, &empty);
+            })),
+            "Token is empty.");
   // A plain token in a binary file reads as well.
   std::stringstream plain("<Dim> 4");
   std::string t;
@@ -358,6 +365,13 @@ TEST(Files, MarkerAndOffset) {
   std::string t;
   ReadToken(input.binary, &t, &input.Stream());
   EXPECT_EQ(t, "<A>");
+  // An offset past the end opens a text file with nothing in it.
+  Input beyond(path + std::string(1, '\0') + "100");
+  EXPECT_FALSE(beyond.binary);
+  EXPECT_EQ(StreamBytesLeft(&beyond.Stream()), 0);
+  std::vector<int> list;
+  EXPECT_NE(ErrorOf([&] { ReadIntegerVector<int>(true, &list, &beyond.Stream()); }),
+            "<no error>");
   EXPECT_EQ(MessageOf(ErrorOf([&] { Input missing(dir.File("none")); })),
             "Fail to open input file \"" + dir.File("none") + "\"");
 }

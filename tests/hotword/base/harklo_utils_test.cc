@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -197,6 +199,20 @@ TEST(HarkloStrings, Memalign) {
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
   HarkloMemalignFree(p);
+}
+
+TEST(HarkloStrings, CheckStdinNonBlocking) {
+  const int saved = dup(0);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  dup2(fds[0], 0);
+  EXPECT_FALSE(CheckStdinNonBlocking());
+  ASSERT_EQ(write(fds[1], "x", 1), 1);
+  EXPECT_TRUE(CheckStdinNonBlocking());
+  dup2(saved, 0);
+  close(saved);
+  close(fds[0]);
+  close(fds[1]);
 }
 
 }  // namespace

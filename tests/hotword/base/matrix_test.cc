@@ -245,13 +245,11 @@ TEST(MatrixOps, BlasAgainstReference) {
     for (int i = 0; i < rows; ++i)
       for (int j = 0; j < cols; ++j) Eexp(i, j) -= 2 * C(i, j);
     EXPECT_TRUE(IsEqual(1e-5f, E, Eexp));
-    if (rows == cols || true) {
-      Matrix F = Random(cols, rows, &gen), G = Random(rows, cols, &gen), Gexp(G);
-      G.AddMat(0.5f, F, kTranspose);
-      for (int i = 0; i < rows; ++i)
-        for (int j = 0; j < cols; ++j) Gexp(i, j) += 0.5f * F(j, i);
-      EXPECT_TRUE(IsEqual(1e-5f, G, Gexp));
-    }
+    Matrix F = Random(cols, rows, &gen), G = Random(rows, cols, &gen), Gexp(G);
+    G.AddMat(0.5f, F, kTranspose);
+    for (int i = 0; i < rows; ++i)
+      for (int j = 0; j < cols; ++j) Gexp(i, j) += 0.5f * F(j, i);
+    EXPECT_TRUE(IsEqual(1e-5f, G, Gexp));
   }
 }
 
@@ -452,6 +450,9 @@ TEST(Serialise, BinaryHostileHeaders) {
   const std::pair<std::string, bool> cases[] = {
       {header(fm, {-1, 2}), true},
       {header(fm, {65536, 65536}), true},
+      {header(fm, {-1509949440, 1509949440}), true},
+      {header(fm, {2030043134, 1610612739}), true},
+      {header(fm, {2147483647, 2147483647}), true},
       {header(fm, {2, 2}) + std::string(12, '\0'), true},
       {header(fv, {-3}), false},
       {header(fv, {1 << 30}), false},

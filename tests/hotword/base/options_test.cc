@@ -148,6 +148,16 @@ TEST(ParseOptions, ConfigFileAppliesFirst) {
   EXPECT_EQ(v.name, "from-file");
 }
 
+TEST(ParseOptions, ConfigFileInsideAnotherFile) {
+  TempFile file("JUNK--detectp.name=packed\n--detectp.sample-rate=8000\n");
+  ParseOptions po("");
+  Vars v;
+  RegisterVars(&po, &v);
+  po.ReadConfigFile(file.path() + std::string(1, '\0') + "4");
+  EXPECT_EQ(v.name, "packed");
+  EXPECT_EQ(v.rate, 8000);
+}
+
 TEST(ParseOptions, ConfigFileRefusals) {
   struct Case {
     std::string content;
