@@ -269,9 +269,7 @@ TEST_P(WebSocketClientDestroyTest, ReturnsWithinTheLibraryTimeOuts) {
       server.Release();
     });
   }
-  const auto start = std::chrono::steady_clock::now();
-  client.reset();
-  const auto took = std::chrono::steady_clock::now() - start;
+  const auto took = testutil::TimeOrDie([&] { client.reset(); }, std::chrono::seconds(30));
   if (releaser.joinable()) releaser.join();
   const auto limit = mode == Pending::kHeldForever ? std::chrono::seconds(9)
                                                    : std::chrono::seconds(3);
