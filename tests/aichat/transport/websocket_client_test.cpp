@@ -176,6 +176,32 @@ TEST_F(WebSocketClientTest, SecondConnectWhileConnectedOnlyLogs) {
   EXPECT_EQ(WsTestServer::Count(server_.Events(), Event::kHandshake), 1u);
 }
 
+TEST_F(WebSocketClientTest, AnEarlierAttemptOpeningLateIsClosed) {
+  std::atomic<int> closes{0};
+  StartClient();
+  client_->SetCloseCallback([&] { ++closes; });
+  server_.SetHold(true);
+  client_->Connect();  // first attempt: its handshake waits at the server
+  ASSERT_TRUE(server_.WaitForKind(Event::kHandshake));
+  server_.SetHold(false);
+  client_->Connect();  // second attempt opens at once
+  ASSERT_TRUE(Eventually([&] { return client_->IsConnected(); }));
+  server_.Release();   // now the first one opens too
+  ASSERT_TRUE(server_.WaitFor([](const std::vector<Event>& ev) {
+    for (const Event& e : ev)
+      if (e.kind == Event::kClose && e.connection == 1) return e.close_code == 1001;
+    return false;
+  }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(client_->IsConnected());
+  EXPECT_EQ(closes.load(), 0);
+  client_->SendText("still here");
+  ASSERT_TRUE(server_.WaitForKind(Event::kMessage));
+  EXPECT_EQ(Messages().front().connection, 2);
+  const auto took = testutil::TimeOrDie([&] { client_.reset(); }, std::chrono::seconds(30));
+  EXPECT_LT(took, std::chrono::seconds(3));
+}
+
 TEST_F(WebSocketClientTest, RefusedHandshakeLeavesTheClientUnconnected) {
   std::atomic<int> closes{0};
   server_.SetRefuse(true);
