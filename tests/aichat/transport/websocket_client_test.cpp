@@ -214,6 +214,7 @@ TEST_F(WebSocketClientTest, RefusedHandshakeLeavesTheClientUnconnected) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("ws failed handle."), std::string::npos) << log;
+  EXPECT_EQ(log.find(kToken), std::string::npos) << log;
   EXPECT_FALSE(client_->IsConnected());
   EXPECT_EQ(closes.load(), 0);
 }
@@ -279,6 +280,7 @@ class WebSocketClientDestroyTest : public ::testing::TestWithParam<Pending> {};
 
 TEST_P(WebSocketClientDestroyTest, ReturnsWithinTheLibraryTimeOuts) {
   WsTestServer server;
+  testing::internal::CaptureStderr();
   auto client = std::make_unique<WebSocketClient>("127.0.0.1", server.port(), kToken, "r", 1);
   const Pending mode = GetParam();
   if (mode == Pending::kRefused) server.SetRefuse(true);
@@ -297,6 +299,8 @@ TEST_P(WebSocketClientDestroyTest, ReturnsWithinTheLibraryTimeOuts) {
   }
   const auto took = testutil::TimeOrDie([&] { client.reset(); }, std::chrono::seconds(30));
   if (releaser.joinable()) releaser.join();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log.find(kToken), std::string::npos) << log;
   const auto limit = mode == Pending::kHeldForever ? std::chrono::seconds(9)
                                                    : std::chrono::seconds(3);
   EXPECT_LT(took, limit);
