@@ -159,8 +159,8 @@ bool AudioProcess::startRecording() {
     LOG_WARN("%s", kRecordTexts.already_running);
     return false;
   }
-  if (!OpenDefaultStream(__func__, true, channels_, sample_rate_, framesPerBuffer(), &recordCallback,
-                         this, &record_stream_, kRecordTexts))
+  if (!OpenDefaultStream(__func__, true, channels_, sample_rate_, framesPerBuffer(),
+                         &recordCallback, this, &record_stream_, kRecordTexts))
     return false;
   is_recording_ = true;
   LOG_INFO("%s", kRecordTexts.started);
@@ -238,8 +238,8 @@ bool AudioProcess::startPlaying() {
     LOG_WARN("%s", kPlaybackTexts.already_running);
     return false;
   }
-  if (!OpenDefaultStream(__func__, false, channels_, sample_rate_, framesPerBuffer(), &playCallback,
-                         this, &playback_stream_, kPlaybackTexts))
+  if (!OpenDefaultStream(__func__, false, channels_, sample_rate_, framesPerBuffer(),
+                         &playCallback, this, &playback_stream_, kPlaybackTexts))
     return false;
   is_playing_ = true;
   LOG_INFO("%s", kPlaybackTexts.started);

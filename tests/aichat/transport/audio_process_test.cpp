@@ -52,7 +52,8 @@ Samples Ramp(size_t n, int16_t first = 1) {
 Samples Sine(size_t n, double hz, int rate, double amplitude = 8000.0) {
   Samples s(n);
   for (size_t i = 0; i < n; ++i)
-    s[i] = static_cast<int16_t>(amplitude * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / rate));
+    s[i] = static_cast<int16_t>(amplitude *
+                                std::sin(2.0 * M_PI * hz * static_cast<double>(i) / rate));
   return s;
 }
 
