@@ -90,7 +90,8 @@ void step(lv_anim_t * a)
     a->last_timer_run = lv_tick_get();
     a->act_time += static_cast<int32_t>(elaps);
     if(!a->start_cb_called && a->act_time >= 0) {
-        remove_concurrent(a);
+        if(!a->replaced_others) remove_concurrent(a);
+        a->replaced_others = 1;
         a->start_cb_called = 1;
         if(a->get_value_cb) {
             int32_t shift = a->get_value_cb(a) - a->start_value;
@@ -177,7 +178,11 @@ lv_anim_t * lv_anim_start(const lv_anim_t * a)
     n->next = g_head;
     g_head = n;
     g_list_changed = true;
-    if(n->act_time >= 0) remove_concurrent(n);
+    n->replaced_others = 0;
+    if(n->act_time >= 0) {
+        remove_concurrent(n);
+        n->replaced_others = 1;
+    }
     if(n->early_apply) {
         if(n->get_value_cb) {
             int32_t shift = n->get_value_cb(n) - n->start_value;

@@ -76,6 +76,7 @@ struct _lv_anim_t {
     uint8_t early_apply : 1;
     /* internal */
     uint8_t deleted : 1;
+    uint8_t replaced_others : 1;
     lv_anim_t * next;
 };
 
