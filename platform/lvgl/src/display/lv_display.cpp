@@ -270,6 +270,9 @@ void lv_display_update_layout(lv_display_t * disp)
         g_layout_dirty_any = false;
         for(lv_display_t * d = g_disp_head; d; d = d->next) {
             for(uint32_t i = 0; i < d->screen_cnt; i++) lv_obj_layout_screen(d->screens[i]);
+            lv_obj_t * layers[] = {d->bottom_layer, d->top_layer, d->sys_layer};
+            for(lv_obj_t * l : layers)
+                if(l) lv_obj_layout_screen(l);
         }
     }
 }
