@@ -377,6 +377,26 @@ static void draw_main(lv_event_t * e)
     obj->skip_trans = 0;
 }
 
+/* Select the button under the pointer; a newly selected active button
+ * reports VALUE_CHANGED unless it triggers on release. */
+static void select_at_pointer(lv_obj_t * obj, bool new_press)
+{
+    lv_buttonmatrix_t * btnm = (lv_buttonmatrix_t *)obj;
+    lv_indev_t * indev = lv_indev_active();
+    if(indev == NULL) return;
+    lv_point_t p;
+    lv_indev_get_point(indev, &p);
+    uint32_t id = button_from_point(obj, &p);
+    if(!new_press && id == btnm->btn_id_sel) return;
+    invalidate_button(obj, btnm->btn_id_sel);
+    btnm->btn_id_sel = id;
+    if(!new_press) lv_indev_reset_long_press(indev);
+    if(id == LV_BUTTONMATRIX_BUTTON_NONE) return;
+    invalidate_button(obj, id);
+    lv_buttonmatrix_ctrl_t ctrl = btnm->ctrl_bits[id];
+    if(!button_is_inactive(ctrl) && !(ctrl & LV_BUTTONMATRIX_CTRL_CLICK_TRIG)) send_value_changed(obj, id);
+}
+
 static void lv_buttonmatrix_event(const lv_obj_class_t * class_p, lv_event_t * e)
 {
     LV_UNUSED(class_p);
@@ -390,37 +410,8 @@ static void lv_buttonmatrix_event(const lv_obj_class_t * class_p, lv_event_t * e
     if(code == LV_EVENT_SIZE_CHANGED || code == LV_EVENT_STYLE_CHANGED) {
         update_areas(obj);
     }
-    else if(code == LV_EVENT_PRESSED) {
-        lv_indev_t * indev = lv_indev_active();
-        if(indev == NULL) return;
-        lv_point_t p;
-        lv_indev_get_point(indev, &p);
-        uint32_t id = button_from_point(obj, &p);
-        invalidate_button(obj, btnm->btn_id_sel);
-        btnm->btn_id_sel = id;
-        if(id == LV_BUTTONMATRIX_BUTTON_NONE) return;
-        invalidate_button(obj, id);
-        lv_buttonmatrix_ctrl_t ctrl = btnm->ctrl_bits[id];
-        if(!button_is_inactive(ctrl) && !(ctrl & LV_BUTTONMATRIX_CTRL_CLICK_TRIG)) {
-            send_value_changed(obj, id);
-        }
-    }
-    else if(code == LV_EVENT_PRESSING) {
-        lv_indev_t * indev = lv_indev_active();
-        if(indev == NULL) return;
-        lv_point_t p;
-        lv_indev_get_point(indev, &p);
-        uint32_t id = button_from_point(obj, &p);
-        if(id == btnm->btn_id_sel) return;
-        invalidate_button(obj, btnm->btn_id_sel);
-        btnm->btn_id_sel = id;
-        lv_indev_reset_long_press(indev);
-        if(id == LV_BUTTONMATRIX_BUTTON_NONE) return;
-        invalidate_button(obj, id);
-        lv_buttonmatrix_ctrl_t ctrl = btnm->ctrl_bits[id];
-        if(!button_is_inactive(ctrl) && !(ctrl & LV_BUTTONMATRIX_CTRL_CLICK_TRIG)) {
-            send_value_changed(obj, id);
-        }
+    else if(code == LV_EVENT_PRESSED || code == LV_EVENT_PRESSING) {
+        select_at_pointer(obj, code == LV_EVENT_PRESSED);
     }
     else if(code == LV_EVENT_RELEASED) {
         uint32_t id = btnm->btn_id_sel;

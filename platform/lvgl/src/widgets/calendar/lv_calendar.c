@@ -28,18 +28,6 @@ const lv_obj_class_t lv_calendar_class = {
     .name = "calendar",
 };
 
-static bool is_leap(uint32_t y)
-{
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-static uint32_t month_length(int32_t year, int32_t month)
-{
-    static const uint8_t days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    month = ((month - 1) % 12 + 12) % 12; /* 0..11, wrapping */
-    return days[month] + (month == 1 && is_leap((uint32_t)year));
-}
-
 /* 0 = Sunday */
 static uint32_t day_of_week(uint32_t year, uint32_t month, uint32_t day)
 {
@@ -122,12 +110,12 @@ static void update_days(lv_obj_t * obj)
     int32_t year = cal->showed_date.year;
     int32_t month = cal->showed_date.month;
     uint32_t first = day_of_week((uint32_t)year, (uint32_t)month, 1);
-    uint32_t len = month_length(year, month);
+    uint32_t len = lv_calendar_days_in_month(year, month);
     int32_t prev_year = month == 1 ? year - 1 : year;
     int32_t prev_month = month == 1 ? 12 : month - 1;
     int32_t next_year = month == 12 ? year + 1 : year;
     int32_t next_month = month == 12 ? 1 : month + 1;
-    uint32_t prev_len = month_length(prev_year, prev_month);
+    uint32_t prev_len = lv_calendar_days_in_month(prev_year, prev_month);
 
     lv_buttonmatrix_clear_button_ctrl_all(cal->btnm, LV_BUTTONMATRIX_CTRL_DISABLED | LV_CALENDAR_CTRL_TODAY |
                                           LV_CALENDAR_CTRL_HIGHLIGHT);
@@ -234,7 +222,7 @@ lv_result_t lv_calendar_get_pressed_date(const lv_obj_t * obj, lv_calendar_date_
     uint32_t btn = lv_buttonmatrix_get_selected_button(cal->btnm);
     if(btn == LV_BUTTONMATRIX_BUTTON_NONE || btn < 7) return LV_RESULT_INVALID;
     uint32_t first = day_of_week(cal->showed_date.year, cal->showed_date.month, 1);
-    uint32_t len = month_length(cal->showed_date.year, cal->showed_date.month);
+    uint32_t len = lv_calendar_days_in_month(cal->showed_date.year, cal->showed_date.month);
     uint32_t cell = btn - 7;
     if(cell < first || cell >= first + len) return LV_RESULT_INVALID;
     date->year = cal->showed_date.year;

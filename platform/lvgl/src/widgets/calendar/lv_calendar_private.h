@@ -26,6 +26,15 @@ struct _lv_calendar_t {
     char nums[7 * 6][20];
 };
 
+/** Days of a Gregorian month (1..12), 0 for another month number. */
+static inline uint32_t lv_calendar_days_in_month(int32_t year, int32_t month)
+{
+    static const uint8_t days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if(month < 1 || month > 12) return 0;
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return days[month - 1] + (month == 2 && leap);
+}
+
 #ifdef __cplusplus
 } /*extern "C"*/
 #endif
