@@ -200,3 +200,18 @@ TEST(AllTexts, RenderingLogsNoMissingGlyph)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AllTexts, AMissingGlyphIsWarned)
+{
+    Harness h;
+    lv_obj_t * label = lv_label_create(lv_screen_active());
+    lv_obj_set_style_text_font(label, &lv_font_montserrat_14, 0);
+    lv_label_set_text(label, "\xE4\xB8\xAD"); // a CJK character Montserrat has no glyph for
+    h.run(10);
+    lv_refr_now(nullptr);
+    EXPECT_FALSE(Harness::warnings().empty());
+}
+
+}  // namespace

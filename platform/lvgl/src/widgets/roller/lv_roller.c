@@ -63,7 +63,6 @@ static void inf_normalize(lv_roller_t * roller)
     uint32_t real = real_count(roller);
     if(real == 0) return;
     roller->sel_opt_id = roller->sel_opt_id % real + (LV_ROLLER_INF_PAGES / 2) * real;
-    roller->sel_opt_id_ori = roller->sel_opt_id;
 }
 
 static void lv_roller_constructor(const lv_obj_class_t * class_p, lv_obj_t * obj)
@@ -120,8 +119,8 @@ void lv_roller_set_options(lv_obj_t * obj, const char * options, lv_roller_mode_
     roller->mode = mode;
     roller->option_cnt = cnt * copies;
     roller->sel_opt_id = 0;
-    roller->sel_opt_id_ori = 0;
     inf_normalize(roller);
+    roller->sel_opt_id_ori = roller->sel_opt_id;
     lv_obj_refresh_self_size(obj);
     lv_obj_invalidate(obj);
 }
@@ -323,8 +322,10 @@ static void lv_roller_event(const lv_obj_class_t * class_p, lv_event_t * e)
         roller->drag_y = 0;
         roller->moved = 0;
         lv_obj_invalidate(obj);
-        if(roller->sel_opt_id != roller->sel_opt_id_ori) {
-            roller->sel_opt_id_ori = roller->sel_opt_id;
+        uint32_t real = real_count(roller);
+        bool changed = real && roller->sel_opt_id % real != roller->sel_opt_id_ori % real;
+        roller->sel_opt_id_ori = roller->sel_opt_id;
+        if(changed) {
             uint32_t id = lv_roller_get_selected(obj);
             lv_obj_send_event(obj, LV_EVENT_VALUE_CHANGED, &id);
         }
