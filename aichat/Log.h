@@ -1,0 +1,18 @@
+// Log lines of the chat client: one line to standard error,
+// "[LEVEL] (HH:MM:SS) function: message".
+#pragma once
+
+#include <cstdio>
+
+// Writes the local time as "%H:%M:%S" into buf (9 bytes hold it with its
+// terminating zero). A buffer that is too small receives an empty string.
+void get_timestamp(char* buf, unsigned size);
+
+// Writes one prefixed log line; level is "INFO", "WARN" or "ERRO" and func
+// the unqualified name of the calling function.
+void aichat_log(const char* level, const char* func, const char* fmt, ...)
+    __attribute__((format(printf, 3, 4)));
+
+#define LOG_INFO(...) aichat_log("INFO", __func__, __VA_ARGS__)
+#define LOG_WARN(...) aichat_log("WARN", __func__, __VA_ARGS__)
+#define LOG_ERROR(...) aichat_log("ERRO", __func__, __VA_ARGS__)

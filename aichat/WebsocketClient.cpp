@@ -1,0 +1,249 @@
+#include "WebsocketClient.h"
+
+#include <exception>
+#include <utility>
+
+#include "Log.h"
+
+namespace {
+
+const char kCloseReason[] = "Client is being destroyed";
+
+bool HasLineBreak(const std::string& value) {
+  return value.find_first_of("\r\n") != std::string::npos;
+}
+
+}  // namespace
+
+WebSocketClient::WebSocketClient(const std::string& server_address, int server_port,
+                                 const std::string& server_token,
+                                 const std::string& client_id, int protocol_version) {
+  using websocketpp::lib::placeholders::_1;
+  using websocketpp::lib::placeholders::_2;
+  client_.init_asio();
+  client_.set_open_handler(websocketpp::lib::bind(&WebSocketClient::on_open, this, _1));
+  client_.set_message_handler(
+      websocketpp::lib::bind(&WebSocketClient::on_message, this, _1, _2));
+  client_.set_close_handler(websocketpp::lib::bind(&WebSocketClient::on_close, this, _1));
+  client_.set_fail_handler(websocketpp::lib::bind(&WebSocketClient::on_fail, this, _1));
+  client_.clear_access_channels(websocketpp::log::alevel::all);
+  client_.set_error_channels(websocketpp::log::elevel::warn);
+
+  uri_ = "ws://" + server_address + ":" + std::to_string(server_port);
+  headers_["Authorization"] = "Bearer " + server_token;
+  headers_["Device-Id"] = client_id;
+  headers_["Protocol-Version"] = std::to_string(protocol_version);
+}
+
+WebSocketClient::~WebSocketClient() {
+  Close();
+  Terminate();
+}
+
+void WebSocketClient::Run() {
+  if (client_thread_) {
+    LOG_WARN("WebSocket client thread already started.");
+    return;
+  }
+  client_.start_perpetual();
+  client_thread_ = std::make_shared<std::thread>([this]() {
+    try {
+      client_.run();
+    } catch (const std::exception& e) {
+      LOG_ERROR("WebSocket Exception: %s", e.what());
+    } catch (...) {
+      LOG_ERROR("WebSocket Exception: %s", "unknown exception");
+    }
+    LOG_INFO("WebSocket client thread ended.");
+  });
+}
+
+void WebSocketClient::Connect() {
+  if (connected_) {
+    LOG_INFO("Already connected.");
+    return;
+  }
+  // A line break in a value would let it add lines of its own to the request.
+  for (const auto& header : headers_) {
+    if (HasLineBreak(header.second)) {
+      LOG_ERROR("Could not create connection: header %s holds a line break",
+                header.first.c_str());
+      return;
+    }
+  }
+  websocketpp::lib::error_code ec;
+  Endpoint::connection_ptr con = client_.get_connection(uri_, ec);
+  if (ec) {
+    LOG_ERROR("Could not create connection: %s", ec.message().c_str());
+    return;
+  }
+  for (const auto& header : headers_) con->append_header(header.first, header.second);
+  {
+    // Checked again under the lock: a pending attempt may have opened since.
+    std::lock_guard<std::mutex> lock(hdl_mutex_);
+    if (connected_) {
+      LOG_INFO("Already connected.");
+      return;
+    }
+    connection_hdl_ = con->get_handle();
+  }
+  client_.connect(con);
+}
+
+void WebSocketClient::SendText(const std::string& text) {
+  Send(text.data(), text.size(), websocketpp::frame::opcode::text);
+}
+
+void WebSocketClient::SendBinary(const uint8_t* data, size_t len) {
+  if (data == nullptr && len != 0) {
+    LOG_ERROR("Cannot send binary message: no data.");
+    return;
+  }
+  Send(data, len, websocketpp::frame::opcode::binary);
+}
+
+void WebSocketClient::Send(const void* data, size_t len,
+                           websocketpp::frame::opcode::value op) {
+  const char* kind = op == websocketpp::frame::opcode::text ? "text" : "binary";
+  websocketpp::connection_hdl hdl;
+  {
+    std::lock_guard<std::mutex> lock(hdl_mutex_);
+    hdl = connection_hdl_;
+  }
+  if (!connected_) {
+    LOG_ERROR("Cannot send %s message: not connected.", kind);
+    return;
+  }
+  websocketpp::lib::error_code ec;
+  try {
+    client_.send(hdl, data, len, op, ec);
+  } catch (const std::exception& e) {
+    LOG_ERROR("Error sending %s message: %s", kind, e.what());
+    return;
+  }
+  if (ec) LOG_ERROR("Error sending %s message: %s", kind, ec.message().c_str());
+}
+
+void WebSocketClient::Close() {
+  // A connection closes once; a second request would only fail.
+  if (!connected_ || close_requested_) return;
+  websocketpp::connection_hdl hdl;
+  {
+    std::lock_guard<std::mutex> lock(hdl_mutex_);
+    hdl = connection_hdl_;
+  }
+  if (CloseHandle(hdl)) close_requested_ = true;
+}
+
+bool WebSocketClient::CloseHandle(websocketpp::connection_hdl hdl) {
+  try {
+    client_.close(hdl, websocketpp::close::status::going_away, kCloseReason);
+    return true;
+  } catch (const std::exception& e) {
+    LOG_ERROR("Error closing connection: %s", e.what());
+    return false;
+  }
+}
+
+void WebSocketClient::Terminate() {
+  terminating_ = true;
+  // A connection that opened after the last Close() check is closed here;
+  // on_open closes one that opens from now on.
+  Close();
+  client_.stop_perpetual();
+  if (client_thread_ && client_thread_->joinable()) {
+    try {
+      client_thread_->join();
+    } catch (const std::exception& e) {
+      LOG_ERROR("WebSocket Exception: %s", e.what());
+    }
+  }
+}
+
+void WebSocketClient::SetMessageCallback(MessageCallback callback) {
+  std::lock_guard<std::mutex> lock(callback_mutex_);
+  message_callback_ = std::move(callback);
+}
+
+void WebSocketClient::SetCloseCallback(CloseCallback callback) {
+  std::lock_guard<std::mutex> lock(callback_mutex_);
+  close_callback_ = std::move(callback);
+}
+
+void WebSocketClient::on_open(websocketpp::connection_hdl hdl) {
+  bool adopt;
+  {
+    std::lock_guard<std::mutex> lock(hdl_mutex_);
+    adopt = !connected_;
+    if (adopt) {
+      connection_hdl_ = hdl;
+      close_requested_ = false;
+      connected_ = true;
+    }
+  }
+  if (!adopt) {
+    // An earlier attempt opened while a later one is already open: only one
+    // connection is kept, so the extra one would never be closed.
+    CloseHandle(hdl);
+    return;
+  }
+  LOG_INFO("Connection established.");
+  // The owner is going away: a handshake that finished late must not keep
+  // the I/O loop (and so the owner's join) alive.
+  if (terminating_) Close();
+}
+
+void WebSocketClient::on_message(websocketpp::connection_hdl, Endpoint::message_ptr msg) {
+  bool binary;
+  switch (msg->get_opcode()) {
+    case websocketpp::frame::opcode::text:
+      binary = false;
+      break;
+    case websocketpp::frame::opcode::binary:
+      binary = true;
+      break;
+    default:
+      return;
+  }
+  MessageCallback callback;
+  {
+    std::lock_guard<std::mutex> lock(callback_mutex_);
+    callback = message_callback_;
+  }
+  if (!callback) return;
+  // An exception must not leave the I/O thread: it would end the process.
+  try {
+    callback(msg->get_payload(), binary);
+  } catch (const std::exception& e) {
+    LOG_ERROR("Message handler failed: %s", e.what());
+  } catch (...) {
+    LOG_ERROR("Message handler failed: %s", "unknown exception");
+  }
+}
+
+void WebSocketClient::on_close(websocketpp::connection_hdl hdl) {
+  {
+    // Only the kept connection counts; an extra one closed by on_open does not.
+    std::lock_guard<std::mutex> lock(hdl_mutex_);
+    if (hdl.owner_before(connection_hdl_) || connection_hdl_.owner_before(hdl)) return;
+  }
+  LOG_WARN("Connection closed.");
+  connected_ = false;
+  CloseCallback callback;
+  {
+    std::lock_guard<std::mutex> lock(callback_mutex_);
+    callback = close_callback_;
+  }
+  if (!callback) return;
+  try {
+    callback();
+  } catch (const std::exception& e) {
+    LOG_ERROR("Close handler failed: %s", e.what());
+  } catch (...) {
+    LOG_ERROR("Close handler failed: %s", "unknown exception");
+  }
+}
+
+void WebSocketClient::on_fail(websocketpp::connection_hdl) {
+  LOG_ERROR("ws failed handle.");
+}

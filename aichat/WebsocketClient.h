@@ -1,0 +1,69 @@
+// The chat client's one WebSocket connection (plain TCP) to the chat server.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <websocketpp/client.hpp>
+#include <websocketpp/config/asio_no_tls_client.hpp>
+
+class WebSocketClient {
+ public:
+  using Endpoint = websocketpp::client<websocketpp::config::asio_client>;
+  using MessageCallback = std::function<void(const std::string&, bool)>;
+  using CloseCallback = std::function<void()>;
+
+  WebSocketClient(const std::string& server_address, int server_port,
+                  const std::string& server_token, const std::string& client_id,
+                  int protocol_version);
+  ~WebSocketClient();
+
+  WebSocketClient(const WebSocketClient&) = delete;
+  WebSocketClient& operator=(const WebSocketClient&) = delete;
+
+  // Starts the I/O thread; the endpoint idles without connections.
+  void Run();
+  // Starts a connection attempt and returns before it is open.
+  void Connect();
+  bool IsConnected() const { return connected_; }
+  void SendText(const std::string& text);
+  void SendBinary(const uint8_t* data, size_t len);
+  // Closes an open connection with status 1001.
+  void Close();
+  // Lets the I/O loop end once no connection is left and joins its thread.
+  void Terminate();
+
+  void SetMessageCallback(MessageCallback callback);
+  void SetCloseCallback(CloseCallback callback);
+
+ private:
+  void on_open(websocketpp::connection_hdl hdl);
+  void on_message(websocketpp::connection_hdl hdl, Endpoint::message_ptr msg);
+  void on_close(websocketpp::connection_hdl hdl);
+  void on_fail(websocketpp::connection_hdl hdl);
+  void Send(const void* data, size_t len, websocketpp::frame::opcode::value op);
+  bool CloseHandle(websocketpp::connection_hdl hdl);
+
+  Endpoint client_;
+  std::shared_ptr<std::thread> client_thread_;
+  websocketpp::connection_hdl connection_hdl_;
+  std::mutex hdl_mutex_;
+  std::map<std::string, std::string> headers_;
+  MessageCallback message_callback_;
+  CloseCallback close_callback_;
+  std::mutex callback_mutex_;
+  std::string uri_;
+  std::atomic<bool> connected_{false};
+  // Set once Terminate() begins: a handshake that completes afterwards is
+  // closed at once so that the I/O loop can end.
+  std::atomic<bool> terminating_{false};
+  // A close has been sent on the current connection.
+  std::atomic<bool> close_requested_{false};
+};

@@ -1,0 +1,47 @@
+// The robot's process entry point: graphics library, display, touch input,
+// the desktop, then the graphics library's timer handler for ever.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "ui.h"
+
+namespace {
+
+// ROBOT_DISPLAY=sdl puts the desktop in a window on a PC, the mouse acting
+// as the touch screen; anything else uses the Linux frame buffer.
+bool use_sdl(void) { return std::strcmp(getenv_default("ROBOT_DISPLAY", "fbdev"), "sdl") == 0; }
+
+void lv_linux_disp_init(void) {
+  if (use_sdl()) {
+    lv_sdl_window_create(320, 240);
+    return;
+  }
+  lv_display_t *disp = lv_linux_fbdev_create();
+  lv_linux_fbdev_set_file(disp, getenv_default("LV_LINUX_FBDEV_DEVICE", "/dev/fb0"));
+}
+
+void lv_linux_indev_init(void) {
+  if (use_sdl()) {
+    lv_sdl_mouse_create();
+    return;
+  }
+  lv_evdev_create(LV_INDEV_TYPE_POINTER,
+                  getenv_default("LV_LINUX_EVDEV_POINTER_DEVICE", "/dev/input/event0"));
+}
+
+}  // namespace
+
+int main(void) {
+  // Log lines go out as they are written, also into a pipe or a file.
+  setvbuf(stdout, nullptr, _IOLBF, 0);
+  lv_init();
+  lv_linux_disp_init();
+  lv_linux_indev_init();
+  ui_init();
+  for (;;) {
+    lv_timer_handler();
+    usleep(1000);
+  }
+}

@@ -1,0 +1,680 @@
+#include "sys_manager.h"
+
+#include <alsa/asoundlib.h>
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <json-c/json.h>
+#include <netdb.h>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "sys_env.h"
+
+namespace {
+
+constexpr const char *kBrightnessPath = "/sys/class/backlight/backlight/brightness";
+constexpr const char *kMixerCard = "hw:0";
+constexpr const char *kMixerElement = "DAC LINEOUT";
+constexpr uint32_t kNtpEpochOffset = 2208988800u;
+constexpr size_t kNtpPacketSize = 48;
+
+// Offset of the process's clock from the system clock while the clock is
+// redirected to ROBOT_CLOCK_FILE.
+std::atomic<long long> g_clock_offset{0};
+
+const char *bool_text(uint8_t v) { return v ? "true" : "false"; }
+
+// Text written to the file: a value is one line, so it ends at a break.
+std::string line_value(const char *s) { return std::string(s, std::strcspn(s, "\r\n")); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- record
+
+void sys_copy_text(char *dst, size_t size, const char *src) {
+  if (!dst || size == 0) return;
+  size_t n = src ? std::strcspn(src, "\r\n") : 0;
+  if (n > size - 1) n = size - 1;
+  if (n) std::memcpy(dst, src, n);
+  dst[n] = '\0';
+}
+
+void sys_set_default_parameters(ui_system_para_t *p) {
+  std::memset(p, 0, sizeof(*p));
+  p->year = 2025;
+  p->month = 1;
+  p->day = 1;
+  p->hour = 0;
+  p->minute = 0;
+  p->brightness = 50;
+  p->sound = 50;
+  p->wifi_connected = 0;
+  p->auto_time = 1;
+  p->auto_location = 0;
+  sys_copy_text(p->location.city, sizeof(p->location.city), "东城区");
+  sys_copy_text(p->location.adcode, sizeof(p->location.adcode), "110101");
+  sys_copy_text(p->gaode_api_key, sizeof(p->gaode_api_key), "set_geo_token");
+  sys_copy_text(p->AIChat_server_url, sizeof(p->AIChat_server_url), "192.168.1.100");
+  p->AIChat_server_port = 8765;
+  sys_copy_text(p->AIChat_server_token, sizeof(p->AIChat_server_token), "570391");
+  sys_copy_text(p->AIChat_Client_ID, sizeof(p->AIChat_Client_ID), "00:11:22:33:44:55");
+  sys_copy_text(p->aliyun_api_key, sizeof(p->aliyun_api_key), "set_cloud_token");
+  p->AIChat_protocol_version = 1;
+  p->AIChat_sample_rate = 16000;
+  p->AIChat_channels = 1;
+  p->AIChat_frame_duration = 40;
+}
+
+int sys_save_system_parameters(const char *path, const ui_system_para_t *p) {
+  if (!path || !p) return -1;
+  std::string tmp = std::string(path) + ".XXXXXX";
+  int fd = mkstemp(&tmp[0]);
+  if (fd < 0) {
+    perror("Failed to open parameter file for writing");
+    return -1;
+  }
+  fchmod(fd, 0600);
+  FILE *f = fdopen(fd, "w");
+  if (!f) {
+    perror("Failed to open parameter file for writing");
+    close(fd);
+    unlink(tmp.c_str());
+    return -1;
+  }
+  int w = 0;
+  w |= fprintf(f, "year=%d\n", p->year) < 0;
+  w |= fprintf(f, "month=%d\n", p->month) < 0;
+  w |= fprintf(f, "day=%d\n", p->day) < 0;
+  w |= fprintf(f, "hour=%u\n", p->hour) < 0;
+  w |= fprintf(f, "minute=%u\n", p->minute) < 0;
+  w |= fprintf(f, "brightness=%u\n", static_cast<unsigned>(p->brightness)) < 0;
+  w |= fprintf(f, "sound=%u\n", static_cast<unsigned>(p->sound)) < 0;
+  w |= fprintf(f, "wifi_connected=%s\n", bool_text(p->wifi_connected)) < 0;
+  w |= fprintf(f, "auto_time=%s\n", bool_text(p->auto_time)) < 0;
+  w |= fprintf(f, "auto_location=%s\n", bool_text(p->auto_location)) < 0;
+  w |= fprintf(f, "city=%s\n", line_value(p->location.city).c_str()) < 0;
+  w |= fprintf(f, "adcode=%s\n", line_value(p->location.adcode).c_str()) < 0;
+  w |= fprintf(f, "gaode_api_key=%s\n", line_value(p->gaode_api_key).c_str()) < 0;
+  w |= fprintf(f, "AIChat_server_url=%s\n", line_value(p->AIChat_server_url).c_str()) < 0;
+  w |= fprintf(f, "AIChat_server_port=%d\n", p->AIChat_server_port) < 0;
+  w |= fprintf(f, "AIChat_server_token=%s\n", line_value(p->AIChat_server_token).c_str()) < 0;
+  w |= fprintf(f, "AIChat_Client_ID=%s\n", line_value(p->AIChat_Client_ID).c_str()) < 0;
+  w |= fprintf(f, "aliyun_api_key=%s\n", line_value(p->aliyun_api_key).c_str()) < 0;
+  w |= fprintf(f, "AIChat_protocol_version=%d\n", p->AIChat_protocol_version) < 0;
+  w |= fprintf(f, "AIChat_sample_rate=%d\n", p->AIChat_sample_rate) < 0;
+  w |= fprintf(f, "AIChat_channels=%d\n", p->AIChat_channels) < 0;
+  w |= fprintf(f, "AIChat_frame_duration=%d\n", p->AIChat_frame_duration) < 0;
+  w |= fflush(f) != 0;
+  w |= fsync(fileno(f)) != 0;
+  w |= fclose(f) != 0;
+  if (w || rename(tmp.c_str(), path) != 0) {
+    perror("Failed to write parameter file");
+    unlink(tmp.c_str());
+    return -1;
+  }
+  return 0;
+}
+
+int sys_load_system_parameters(const char *path, ui_system_para_t *p) {
+  if (!path || !p) return -1;
+  FILE *f = fopen(path, "r");
+  if (!f) return -1;
+  ui_system_para_t r;
+  sys_set_default_parameters(&r);
+  char line[256];
+  while (fgets(line, sizeof(line), f)) {
+    char key[128];
+    char value[128];
+    if (sscanf(line, "%127[^=]=%127s", key, value) != 2) continue;
+    const int num = atoi(value);
+    const uint8_t flag = std::strcmp(value, "true") == 0;
+    if (!std::strcmp(key, "year")) r.year = num;
+    else if (!std::strcmp(key, "month")) r.month = num;
+    else if (!std::strcmp(key, "day")) r.day = num;
+    else if (!std::strcmp(key, "hour")) r.hour = static_cast<uint8_t>(num);
+    else if (!std::strcmp(key, "minute")) r.minute = static_cast<uint8_t>(num);
+    else if (!std::strcmp(key, "brightness")) r.brightness = static_cast<uint16_t>(num);
+    else if (!std::strcmp(key, "sound")) r.sound = static_cast<uint16_t>(num);
+    else if (!std::strcmp(key, "wifi_connected")) r.wifi_connected = flag;
+    else if (!std::strcmp(key, "auto_time")) r.auto_time = flag;
+    else if (!std::strcmp(key, "auto_location")) r.auto_location = flag;
+    else if (!std::strcmp(key, "city")) sys_copy_text(r.location.city, sizeof(r.location.city), value);
+    else if (!std::strcmp(key, "adcode")) sys_copy_text(r.location.adcode, sizeof(r.location.adcode), value);
+    else if (!std::strcmp(key, "gaode_api_key")) sys_copy_text(r.gaode_api_key, sizeof(r.gaode_api_key), value);
+    else if (!std::strcmp(key, "AIChat_server_url")) sys_copy_text(r.AIChat_server_url, sizeof(r.AIChat_server_url), value);
+    else if (!std::strcmp(key, "AIChat_server_port")) r.AIChat_server_port = num;
+    else if (!std::strcmp(key, "AIChat_server_token")) sys_copy_text(r.AIChat_server_token, sizeof(r.AIChat_server_token), value);
+    else if (!std::strcmp(key, "AIChat_Client_ID")) sys_copy_text(r.AIChat_Client_ID, sizeof(r.AIChat_Client_ID), value);
+    else if (!std::strcmp(key, "aliyun_api_key")) sys_copy_text(r.aliyun_api_key, sizeof(r.aliyun_api_key), value);
+    else if (!std::strcmp(key, "AIChat_protocol_version")) r.AIChat_protocol_version = num;
+    else if (!std::strcmp(key, "AIChat_sample_rate")) r.AIChat_sample_rate = num;
+    else if (!std::strcmp(key, "AIChat_channels")) r.AIChat_channels = num;
+    else if (!std::strcmp(key, "AIChat_frame_duration")) r.AIChat_frame_duration = num;
+  }
+  fclose(f);
+  *p = r;
+  return 0;
+}
+
+// ---------------------------------------------------------------- clock
+
+time_t sys_time_now(void) { return time(nullptr) + static_cast<time_t>(g_clock_offset.load()); }
+
+void sys_get_time(int *year, int *month, int *day, int *hour, int *minute, int *second) {
+  time_t now = sys_time_now();
+  struct tm tmv;
+  if (!localtime_r(&now, &tmv)) return;
+  if (year) *year = tmv.tm_year + 1900;
+  if (month) *month = tmv.tm_mon + 1;
+  if (day) *day = tmv.tm_mday;
+  if (hour) *hour = tmv.tm_hour;
+  if (minute) *minute = tmv.tm_min;
+  if (second) *second = tmv.tm_sec;
+}
+
+int is_leap_year(int year) { return ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0) ? 1 : 0; }
+
+int validate_date(int year, int month, int day) {
+  static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 1900 || month < 1 || month > 12) return -1;
+  int len = days[month - 1] + (month == 2 ? is_leap_year(year) : 0);
+  return (day >= 1 && day <= len) ? 0 : -1;
+}
+
+int sys_get_day_of_week(int year, int month, int day) {
+  if (month < 3) {
+    month += 12;
+    year -= 1;
+  }
+  int k = year % 100;
+  int j = year / 100;
+  int h = (day + 13 * (month + 1) / 5 + k + k / 4 + j / 4 + 5 * j) % 7;
+  return (h + 6) % 7;
+}
+
+int sys_set_time(int year, int month, int day, int hour, int minute, int second) {
+  if (validate_date(year, month, day) != 0) {
+    fprintf(stderr, "Invalid date.\n");
+    return -1;
+  }
+  struct tm tmv;
+  std::memset(&tmv, 0, sizeof(tmv));
+  tmv.tm_year = year - 1900;
+  tmv.tm_mon = month - 1;
+  tmv.tm_mday = day;
+  tmv.tm_hour = hour;
+  tmv.tm_min = minute;
+  tmv.tm_sec = second;
+  tmv.tm_isdst = 0;
+  errno = 0;
+  time_t t = mktime(&tmv);
+  if (t == static_cast<time_t>(-1)) {
+    perror("mktime failed");
+    return -1;
+  }
+  const char *clock_file = std::getenv("ROBOT_CLOCK_FILE");
+  if (clock_file && *clock_file) {
+    FILE *f = fopen(clock_file, "w");
+    bool ok = f != nullptr;
+    if (f) {
+      ok = fprintf(f, "%lld\n", static_cast<long long>(t)) >= 0;
+      ok = fclose(f) == 0 && ok;
+    }
+    if (!ok) {
+      perror("settimeofday failed");
+      return -1;
+    }
+    g_clock_offset.store(static_cast<long long>(t) - static_cast<long long>(time(nullptr)));
+  } else {
+    struct timeval tv;
+    tv.tv_sec = t;
+    tv.tv_usec = 0;
+    if (settimeofday(&tv, nullptr) != 0) {
+      perror("settimeofday failed");
+      return -1;
+    }
+  }
+  printf("System time has been successfully updated.\n");
+  return 0;
+}
+
+namespace {
+
+// Splits "host", "host:port" or "[v6-address]:port"; a bare IPv6
+// address (more than one colon) keeps the default port.
+void split_host_port(const char *spec, const char *default_port, std::string &host,
+                     std::string &port) {
+  std::string s = spec ? spec : "";
+  port = default_port;
+  if (!s.empty() && s[0] == '[') {
+    size_t close = s.find(']');
+    if (close != std::string::npos) {
+      host = s.substr(1, close - 1);
+      if (close + 1 < s.size() && s[close + 1] == ':') port = s.substr(close + 2);
+      return;
+    }
+  }
+  size_t colon = s.find(':');
+  if (colon != std::string::npos && s.find(':', colon + 1) == std::string::npos) {
+    host = s.substr(0, colon);
+    port = s.substr(colon + 1);
+  } else {
+    host = s;
+  }
+}
+
+bool same_address(const sockaddr_storage &a, socklen_t alen, const sockaddr *b, socklen_t blen) {
+  if (a.ss_family != b->sa_family) return false;
+  if (b->sa_family == AF_INET) {
+    auto *x = reinterpret_cast<const sockaddr_in *>(&a);
+    auto *y = reinterpret_cast<const sockaddr_in *>(b);
+    return alen >= sizeof(sockaddr_in) && blen >= sizeof(sockaddr_in) &&
+           x->sin_port == y->sin_port && x->sin_addr.s_addr == y->sin_addr.s_addr;
+  }
+  if (b->sa_family == AF_INET6) {
+    auto *x = reinterpret_cast<const sockaddr_in6 *>(&a);
+    auto *y = reinterpret_cast<const sockaddr_in6 *>(b);
+    return alen >= sizeof(sockaddr_in6) && blen >= sizeof(sockaddr_in6) &&
+           x->sin6_port == y->sin6_port &&
+           std::memcmp(&x->sin6_addr, &y->sin6_addr, sizeof(in6_addr)) == 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+int sys_get_time_from_ntp(const char *host, int *year, int *month, int *day, int *hour,
+                          int *minute, int *second) {
+  std::string name, port;
+  split_host_port(host, "123", name, port);
+  struct addrinfo hints;
+  std::memset(&hints, 0, sizeof(hints));
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_DGRAM;
+  hints.ai_protocol = IPPROTO_UDP;
+  struct addrinfo *res = nullptr;
+  int rc = getaddrinfo(name.c_str(), port.c_str(), &hints, &res);
+  if (rc != 0 || !res) {
+    fprintf(stderr, "getaddrinfo failed: %s\n", gai_strerror(rc));
+    if (res) freeaddrinfo(res);
+    return -1;
+  }
+  int result = -1;
+  int fd = socket(res->ai_family, res->ai_socktype, res->ai_protocol);
+  do {
+    if (fd < 0) {
+      perror("socket creation failed");
+      break;
+    }
+    int flags = fcntl(fd, F_GETFL, 0);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) {
+      perror("Failed to set socket as non-blocking");
+      break;
+    }
+    unsigned char packet[kNtpPacketSize];
+    std::memset(packet, 0, sizeof(packet));
+    packet[0] = 0x1B;  // LI 0, version 3, mode 3 (client)
+    if (sendto(fd, packet, sizeof(packet), 0, res->ai_addr, res->ai_addrlen) < 0 &&
+        errno != EAGAIN && errno != EWOULDBLOCK) {
+      perror("sendto failed");
+      break;
+    }
+    // Wait up to 2 s in all for a reply from the queried address; datagrams
+    // from anywhere else are dropped.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    unsigned char reply[512];
+    ssize_t n = -1;
+    bool failed = false;
+    for (;;) {
+      auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+                      deadline - std::chrono::steady_clock::now())
+                      .count();
+      if (left < 0) left = 0;
+      fd_set rfds;
+      FD_ZERO(&rfds);
+      FD_SET(fd, &rfds);
+      struct timeval tv;
+      tv.tv_sec = left / 1000000;
+      tv.tv_usec = left % 1000000;
+      int s = select(fd + 1, &rfds, nullptr, nullptr, &tv);
+      if (s < 0) {
+        if (errno == EINTR) continue;
+        perror("Select failed");
+        failed = true;
+        break;
+      }
+      if (s == 0) {
+        fprintf(stderr, "Receive from NTP server timed out\n");
+        failed = true;
+        break;
+      }
+      struct sockaddr_storage from;
+      socklen_t fromlen = sizeof(from);
+      n = recvfrom(fd, reply, sizeof(reply), 0, reinterpret_cast<sockaddr *>(&from), &fromlen);
+      if (n < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
+        perror("recvfrom failed");
+        failed = true;
+        break;
+      }
+      if (same_address(from, fromlen, res->ai_addr, res->ai_addrlen)) break;
+    }
+    if (failed) break;
+    if (n < static_cast<ssize_t>(kNtpPacketSize)) {
+      fprintf(stderr, "NTP reply too short\n");
+      break;
+    }
+    if ((reply[0] & 0x07) != 4) {
+      fprintf(stderr, "NTP reply is not from a server\n");
+      break;
+    }
+    uint32_t secs = (static_cast<uint32_t>(reply[40]) << 24) |
+                    (static_cast<uint32_t>(reply[41]) << 16) |
+                    (static_cast<uint32_t>(reply[42]) << 8) | static_cast<uint32_t>(reply[43]);
+    uint32_t frac = (static_cast<uint32_t>(reply[44]) << 24) |
+                    (static_cast<uint32_t>(reply[45]) << 16) |
+                    (static_cast<uint32_t>(reply[46]) << 8) | static_cast<uint32_t>(reply[47]);
+    if (secs == 0 && frac == 0) {
+      fprintf(stderr, "NTP reply carries no transmit time\n");
+      break;
+    }
+    time_t t = static_cast<time_t>(static_cast<int64_t>(secs) - kNtpEpochOffset);
+    setenv("TZ", "CST-8", 1);
+    tzset();
+    struct tm tmv;
+    if (!localtime_r(&t, &tmv)) {
+      perror("localtime failed");
+      break;
+    }
+    if (year) *year = tmv.tm_year + 1900;
+    if (month) *month = tmv.tm_mon + 1;
+    if (day) *day = tmv.tm_mday;
+    if (hour) *hour = tmv.tm_hour;
+    if (minute) *minute = tmv.tm_min;
+    if (second) *second = tmv.tm_sec;
+    result = 0;
+  } while (false);
+  if (fd >= 0) close(fd);
+  freeaddrinfo(res);
+  return result;
+}
+
+// ---------------------------------------------------------------- backlight, volume
+
+int sys_set_lcd_brightness(int percent) {
+  if (percent < 0 || percent > 100) return -1;
+  if (percent < 10) percent = 10;
+  if (percent > 95) percent = 95;
+  std::string path = sys_fs_path(kBrightnessPath);
+  int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+  if (fd < 0) {
+    perror("Failed to open brightness file for writing");
+    return -1;
+  }
+  char buf[16];
+  int len = snprintf(buf, sizeof(buf), "%d", percent);
+  if (write(fd, buf, static_cast<size_t>(len)) != len) {
+    perror("Failed to write brightness value");
+    close(fd);
+    return -1;
+  }
+  close(fd);
+  return 0;
+}
+
+int sys_set_volume(int percent) {
+  if (percent < 0 || percent > 100) return -1;
+  snd_mixer_t *handle = nullptr;
+  if (snd_mixer_open(&handle, 0) < 0) {
+    fprintf(stderr, "Error: Unable to open mixer.\n");
+    return -1;
+  }
+  if (snd_mixer_attach(handle, kMixerCard) < 0) {
+    fprintf(stderr, "Error: Unable to attach to card '%s'.\n", kMixerCard);
+    snd_mixer_close(handle);
+    return -1;
+  }
+  if (snd_mixer_selem_register(handle, nullptr, nullptr) < 0) {
+    fprintf(stderr, "Error: Unable to register mixer.\n");
+    snd_mixer_close(handle);
+    return -1;
+  }
+  if (snd_mixer_load(handle) < 0) {
+    fprintf(stderr, "Error: Unable to load mixer.\n");
+    snd_mixer_close(handle);
+    return -1;
+  }
+  snd_mixer_selem_id_t *sid = nullptr;
+  snd_mixer_selem_id_alloca(&sid);
+  snd_mixer_selem_id_set_index(sid, 0);
+  snd_mixer_selem_id_set_name(sid, kMixerElement);
+  snd_mixer_elem_t *elem = snd_mixer_find_selem(handle, sid);
+  if (!elem) {
+    fprintf(stderr, "Error: Unable to find element '%s'.\n", kMixerElement);
+    snd_mixer_close(handle);
+    return -1;
+  }
+  long min = 0, max = 0;
+  snd_mixer_selem_get_playback_volume_range(elem, &min, &max);
+  printf("Volume range: %ld to %ld\n", min, max);
+  long value = min + static_cast<long>(static_cast<double>(max - min) * percent / 100.0);
+  if (snd_mixer_selem_set_playback_volume_all(elem, value) < 0) {
+    fprintf(stderr, "Error: Unable to set volume.\n");
+    snd_mixer_close(handle);
+    return -1;
+  }
+  printf("Set '%s' volume to %ld (mapped from %d%%)\n", kMixerElement, value, percent);
+  snd_mixer_close(handle);
+  return 0;
+}
+
+// ---------------------------------------------------------------- network
+
+int is_internet_reachable(void) {
+  std::string host, port;
+  split_host_port(sys_probe_addr(), "53", host, port);
+  struct sockaddr_in addr;
+  std::memset(&addr, 0, sizeof(addr));
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(atoi(port.c_str())));
+  if (inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1) {
+    fprintf(stderr, "Invalid probe address: %s\n", host.c_str());
+    return 0;
+  }
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) {
+    perror("Socket creation failed");
+    return 0;
+  }
+  int result = 0;
+  do {
+    int flags = fcntl(fd, F_GETFL, 0);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) {
+      perror("Failed to set socket as non-blocking");
+      break;
+    }
+    if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) == 0) {
+      result = 1;
+      break;
+    }
+    if (errno != EINPROGRESS) break;
+    fd_set wfds;
+    FD_ZERO(&wfds);
+    FD_SET(fd, &wfds);
+    struct timeval tv;
+    tv.tv_sec = 2;
+    tv.tv_usec = 0;
+    int s = select(fd + 1, nullptr, &wfds, nullptr, &tv);
+    if (s == 0) {
+      fprintf(stderr, "Connection timed out\n");
+      break;
+    }
+    if (s < 0) {
+      perror("Select failed");
+      break;
+    }
+    int err = 0;
+    socklen_t len = sizeof(err);
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) < 0) err = errno;
+    if (err == 0) {
+      result = 1;
+    } else {
+      errno = err;
+      perror("Connect failed");
+    }
+  } while (false);
+  close(fd);
+  return result;
+}
+
+int sys_get_wifi_status(void) { return is_internet_reachable() == 1 ? 1 : 0; }
+
+size_t WriteCallback(void *contents, size_t size, size_t nmemb, void *userp) {
+  size_t add = size * nmemb;
+  char **buf = static_cast<char **>(userp);
+  size_t old = std::strlen(*buf);
+  char *grown = static_cast<char *>(realloc(*buf, old + add + 1));
+  if (!grown) {
+    fprintf(stderr, "Failed to allocate memory\n");
+    return 0;
+  }
+  std::memcpy(grown + old, contents, add);
+  grown[old + add] = '\0';
+  *buf = grown;
+  return add;
+}
+
+namespace {
+
+bool is_empty_array(json_object *o) {
+  return o && json_object_is_type(o, json_type_array) && json_object_array_length(o) == 0;
+}
+
+}  // namespace
+
+int sys_get_auto_location_by_ip(sys_location_t *location, const char *key) {
+  if (!location) return -1;
+  char *body = static_cast<char *>(malloc(1));
+  if (!body) {
+    fprintf(stderr, "Failed to allocate memory\n");
+    return -1;
+  }
+  body[0] = '\0';
+  curl_global_init(CURL_GLOBAL_ALL);
+  CURL *curl = curl_easy_init();
+  if (!curl) {
+    fprintf(stderr, "Failed to initialize CURL\n");
+    free(body);
+    curl_global_cleanup();
+    return -1;
+  }
+  char *escaped = curl_easy_escape(curl, key ? key : "", 0);
+  std::string url = std::string(sys_map_base_url()) + "/v3/ip?key=" + (escaped ? escaped : "");
+  curl_free(escaped);
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteCallback);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(curl, CURLOPT_CAINFO, "cacert.pem");
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 5L);
+  int result = -1;
+  json_object *root = nullptr;
+  CURLcode res = curl_easy_perform(curl);
+  if (res != CURLE_OK) {
+    fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(res));
+  } else if (!(root = json_tokener_parse(body))) {
+    printf("Failed to parse JSON\n");
+  } else {
+    json_object *province = nullptr, *city = nullptr, *adcode = nullptr;
+    json_object_object_get_ex(root, "province", &province);
+    bool has_city = json_object_object_get_ex(root, "city", &city);
+    bool has_adcode = json_object_object_get_ex(root, "adcode", &adcode);
+    if (is_empty_array(province) && is_empty_array(city) && is_empty_array(adcode)) {
+      printf("Location information is empty. This might be due to an invalid or foreign IP address.\n");
+      result = -2;
+    } else if (has_city && has_adcode) {
+      sys_copy_text(location->city, sizeof(location->city), json_object_get_string(city));
+      sys_copy_text(location->adcode, sizeof(location->adcode), json_object_get_string(adcode));
+      printf("City: %s\n", location->city);
+      printf("Adcode: %s\n", location->adcode);
+      result = 0;
+    }
+  }
+  if (root) json_object_put(root);
+  free(body);
+  curl_easy_cleanup(curl);
+  curl_global_cleanup();
+  return result;
+}
+
+const char *find_city_name(json_object *districts, const char *adcode) {
+  if (!districts || !adcode || !json_object_is_type(districts, json_type_array)) return nullptr;
+  size_t n = json_object_array_length(districts);
+  for (size_t i = 0; i < n; ++i) {
+    json_object *d = json_object_array_get_idx(districts, i);
+    if (!d || !json_object_is_type(d, json_type_object)) continue;
+    json_object *code = nullptr, *name = nullptr, *children = nullptr;
+    if (json_object_object_get_ex(d, "adcode", &code) && json_object_object_get_ex(d, "name", &name) &&
+        json_object_is_type(code, json_type_string) && json_object_is_type(name, json_type_string) &&
+        std::strcmp(json_object_get_string(code), adcode) == 0) {
+      return json_object_get_string(name);
+    }
+    if (json_object_object_get_ex(d, "districts", &children)) {
+      const char *hit = find_city_name(children, adcode);
+      if (hit) return hit;
+    }
+  }
+  return nullptr;
+}
+
+const char *sys_get_city_name_by_adcode(const char *path, const char *adcode) {
+  static std::string found;
+  FILE *f = path ? fopen(path, "rb") : nullptr;
+  if (!f) {
+    fprintf(stderr, "Error opening file: %s\n", path ? path : "(null)");
+    return nullptr;
+  }
+  long size = -1;
+  if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
+  rewind(f);
+  char *text = size >= 0 ? static_cast<char *>(malloc(static_cast<size_t>(size) + 1)) : nullptr;
+  if (!text) {
+    fprintf(stderr, "Memory allocation failed!\n");
+    fclose(f);
+    return nullptr;
+  }
+  size_t got = fread(text, 1, static_cast<size_t>(size), f);
+  text[got] = '\0';
+  fclose(f);
+  json_object *root = json_tokener_parse(text);
+  free(text);
+  if (!root) {
+    fprintf(stderr, "Error parsing JSON file!\n");
+    return nullptr;
+  }
+  json_object *districts = nullptr;
+  if (!json_object_object_get_ex(root, "districts", &districts)) {
+    fprintf(stderr, "Invalid JSON format: missing 'districts' array.\n");
+    json_object_put(root);
+    return nullptr;
+  }
+  const char *name = find_city_name(districts, adcode);
+  const char *result = nullptr;
+  if (name) {
+    found = name;
+    result = found.c_str();
+  }
+  json_object_put(root);
+  return result;
+}

@@ -1,0 +1,81 @@
+// The persistent system parameter record with its text file, and the
+// system services the desktop pages call (clock, SNTP, backlight, volume,
+// reachability probe, IP location, district lookup). Every service returns
+// 0 on success and -1 on failure unless its comment says otherwise.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+typedef struct {
+  char city[36];    // UTF-8 place name
+  char adcode[16];  // six-digit area code as text
+} sys_location_t;
+
+typedef struct {
+  int32_t year;
+  int32_t month;
+  int32_t day;
+  uint32_t hour;
+  uint32_t minute;
+  uint16_t brightness;  // percent
+  uint16_t sound;       // percent
+  uint8_t wifi_connected;
+  uint8_t auto_time;
+  uint8_t auto_location;
+  sys_location_t location;
+  char gaode_api_key[33];
+  char AIChat_server_url[40];
+  int32_t AIChat_server_port;
+  char AIChat_server_token[20];
+  char AIChat_Client_ID[20];
+  char aliyun_api_key[36];
+  int32_t AIChat_protocol_version;
+  int32_t AIChat_sample_rate;
+  int32_t AIChat_channels;
+  int32_t AIChat_frame_duration;
+} ui_system_para_t;
+
+// ---- parameter record and file ----
+// Fills every field with its default.
+void sys_set_default_parameters(ui_system_para_t *para);
+// Copies `src` into a text field of `size` bytes: cut at the first line
+// break and at size - 1 bytes, always zero-terminated.
+void sys_copy_text(char *dst, size_t size, const char *src);
+// Writes the 22 lines to a temporary file beside `path` (mode 0600) and
+// renames it over `path`; -1 when anything fails (the old file stays).
+int sys_save_system_parameters(const char *path, const ui_system_para_t *para);
+// Loads the defaults, then overlays the lines of the file; -1 with the
+// record untouched when the file cannot be opened.
+int sys_load_system_parameters(const char *path, ui_system_para_t *para);
+
+// ---- clock ----
+// The current time of the process's clock (seconds since 1970).
+time_t sys_time_now(void);
+void sys_get_time(int *year, int *month, int *day, int *hour, int *minute, int *second);
+int sys_set_time(int year, int month, int day, int hour, int minute, int second);
+int validate_date(int year, int month, int day);
+int is_leap_year(int year);
+int sys_get_day_of_week(int year, int month, int day);
+// SNTP query of `host` ("host", "host:port" or "[v6]:port"); writes the
+// local time (UTC+8) into the non-null outputs.
+int sys_get_time_from_ntp(const char *host, int *year, int *month, int *day, int *hour,
+                          int *minute, int *second);
+
+// ---- backlight and volume ----
+int sys_set_lcd_brightness(int percent);
+int sys_set_volume(int percent);
+
+// ---- network and location ----
+// 1 when a TCP connection to the probe address succeeds within 2 s, else 0.
+int is_internet_reachable(void);
+int sys_get_wifi_status(void);
+// 0 success, -1 failure, -2 the service could not place the address.
+int sys_get_auto_location_by_ip(sys_location_t *location, const char *key);
+// libcurl write function: appends to a heap text (char **) kept zero-terminated.
+size_t WriteCallback(void *contents, size_t size, size_t nmemb, void *userp);
+// The name of the first district with this area code, or null. The text
+// stays valid until the next call.
+const char *sys_get_city_name_by_adcode(const char *path, const char *adcode);
+struct json_object;
+const char *find_city_name(struct json_object *districts, const char *adcode);

@@ -1,0 +1,106 @@
+#include <cstdlib>
+#include <string>
+
+#include "sys_manager.h"
+#include "test_support.h"
+
+using robot_test::ServerProcess;
+using robot_test::server_script;
+using robot_test::TempDir;
+
+namespace {
+
+class Network : public testing::Test {
+ protected:
+  void SetUp() override { robot_test::set_safe_environment(dir.path()); }
+  TempDir dir;
+};
+
+std::string at(int port) { return "127.0.0.1:" + std::to_string(port); }
+
+}  // namespace
+
+TEST_F(Network, NtpTimeIsGivenInUtcPlusEight) {
+  // 2025-01-01 00:00:00 UTC
+  ServerProcess ntp(server_script("sntp/sntp_server.py"), {"--mode", "answer", "--time", "1735689600"});
+  setenv("TZ", "UTC", 1);
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  ASSERT_EQ(0, sys_get_time_from_ntp(at(ntp.port()).c_str(), &y, &mo, &d, &h, &mi, &s));
+  EXPECT_EQ(2025, y);
+  EXPECT_EQ(1, mo);
+  EXPECT_EQ(1, d);
+  EXPECT_EQ(8, h);
+  EXPECT_EQ(0, mi);
+  EXPECT_EQ(0, s);
+  EXPECT_STREQ("CST-8", getenv("TZ"));
+  // Null outputs are allowed.
+  EXPECT_EQ(0, sys_get_time_from_ntp(at(ntp.port()).c_str(), nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr));
+}
+
+TEST_F(Network, NtpLateEveningRollsToTheNextLocalDay) {
+  // 2024-02-28 20:15:42 UTC is 2024-02-29 04:15:42 at UTC+8.
+  ServerProcess ntp(server_script("sntp/sntp_server.py"), {"--mode", "answer", "--time", "1709151342"});
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  ASSERT_EQ(0, sys_get_time_from_ntp(at(ntp.port()).c_str(), &y, &mo, &d, &h, &mi, &s));
+  EXPECT_EQ(2024 * 10000 + 229, y * 10000 + mo * 100 + d);
+  EXPECT_EQ(4 * 3600 + 15 * 60 + 42, h * 3600 + mi * 60 + s);
+}
+
+struct NtpFault {
+  const char *mode;
+  const char *message;
+};
+
+class NtpFaults : public Network, public testing::WithParamInterface<NtpFault> {};
+
+TEST_P(NtpFaults, ReplyIsRefusedAndOutputsStayUntouched) {
+  ServerProcess ntp(server_script("sntp/sntp_server.py"), {"--mode", GetParam().mode, "--time", "1735689600"});
+  int y = -7, h = -7;
+  robot_test::Captured c = robot_test::capture([&] {
+    EXPECT_EQ(-1, sys_get_time_from_ntp(at(ntp.port()).c_str(), &y, nullptr, nullptr, &h, nullptr, nullptr));
+  });
+  EXPECT_NE(std::string::npos, c.err.find(GetParam().message)) << c.err;
+  EXPECT_EQ(-7, y);
+  EXPECT_EQ(-7, h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, NtpFaults,
+                         testing::Values(NtpFault{"short", "NTP reply too short"},
+                                         NtpFault{"drop", "Receive from NTP server timed out\n"},
+                                         NtpFault{"zero", "NTP reply carries no transmit time"},
+                                         NtpFault{"client", "NTP reply is not from a server"},
+                                         NtpFault{"other", "Receive from NTP server timed out\n"}),
+                         [](const testing::TestParamInfo<NtpFault> &i) { return std::string(i.param.mode); });
+
+TEST_F(Network, NtpUnknownHostFails) {
+  robot_test::Captured c = robot_test::capture([] {
+    EXPECT_EQ(-1, sys_get_time_from_ntp("no-such-host.invalid", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+  });
+  EXPECT_NE(std::string::npos, c.err.find("getaddrinfo failed")) << c.err;
+}
+
+struct ProbeCase {
+  const char *mode;
+  int result;
+  const char *message;
+};
+
+class Probe : public Network, public testing::WithParamInterface<ProbeCase> {};
+
+TEST_P(Probe, Reachability) {
+  ServerProcess probe(server_script("probe/probe_server.py"), {"--mode", GetParam().mode});
+  setenv("ROBOT_PROBE_ADDR", at(probe.port()).c_str(), 1);
+  robot_test::Captured c = robot_test::capture([&] {
+    EXPECT_EQ(GetParam().result, is_internet_reachable());
+    EXPECT_EQ(GetParam().result, sys_get_wifi_status());
+  });
+  if (*GetParam().message) {
+    EXPECT_NE(std::string::npos, c.err.find(GetParam().message)) << c.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Probe,
+                         testing::Values(ProbeCase{"accept", 1, ""}, ProbeCase{"refuse", 0, ""},
+                                         ProbeCase{"hang", 0, "Connection timed out\n"}),
+                         [](const testing::TestParamInfo<ProbeCase> &i) { return std::string(i.param.mode); });

@@ -1,0 +1,142 @@
+#!/usr/bin/python3
+"""Loopback HTTPS map service for tests.
+
+Makes a throw-away test CA and a server certificate for 127.0.0.1 and
+localhost with openssl, writes the CA certificate as <dir>/cacert.pem,
+serves HTTPS on 127.0.0.1 on a free port and prints "PORT <n>" as its first
+line. Each request is reported as a line "GET <path>".
+
+Modes of the IP location answer (/v3/ip):
+  normal     city and area code as strings
+  empty      "province", "city" and "adcode" all empty arrays
+  nocity     no "city" member
+  nonstring  "city" and "adcode" given as numbers
+  invalid    a body that is not JSON
+  pieces     the normal answer sent in many small chunks
+  slow       the normal answer after 6 s
+  othercert  the certificate is signed by a CA other than cacert.pem's
+  newline    a city name with a line break and a further "key=value" in it
+"""
+import argparse
+import http.server
+import json
+import os
+import shutil
+import ssl
+import subprocess
+import sys
+import tempfile
+import time
+
+MODES = ["normal", "empty", "nocity", "nonstring", "invalid", "pieces", "slow",
+         "othercert", "newline"]
+
+
+def openssl(*args, cwd):
+    subprocess.run(["openssl", *args], cwd=cwd, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def make_ca(work, name):
+    openssl("req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+            "-nodes", "-keyout", name + ".key", "-out", name + ".pem", "-days", "2",
+            "-subj", "/CN=Robot " + name, "-addext", "basicConstraints=critical,CA:TRUE",
+            "-addext", "keyUsage=critical,keyCertSign,cRLSign", cwd=work)
+
+
+def make_server_cert(work, ca):
+    with open(os.path.join(work, "ext.cnf"), "w") as f:
+        f.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n"
+                "basicConstraints=CA:FALSE\n"
+                "keyUsage=digitalSignature\n"
+                "extendedKeyUsage=serverAuth\n")
+    openssl("req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+            "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1", cwd=work)
+    openssl("x509", "-req", "-in", "server.csr", "-CA", ca + ".pem", "-CAkey", ca + ".key",
+            "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "ext.cnf",
+            cwd=work)
+
+
+def ip_answer(args):
+    ok = {"status": "1", "info": "OK", "infocode": "10000", "province": args.province,
+          "city": args.city, "adcode": args.adcode,
+          "rectangle": "116.0119343,39.66127144;116.7829835,40.2164962"}
+    if args.mode == "empty":
+        ok.update(province=[], city=[], adcode=[], rectangle=[])
+    elif args.mode == "nocity":
+        del ok["city"]
+    elif args.mode == "nonstring":
+        ok.update(city=123, adcode=110000)
+    elif args.mode == "newline":
+        ok.update(city="北京市\nhour=99")
+    elif args.mode == "invalid":
+        return b"{\"status\": \"1\", \"city\": "
+    return json.dumps(ok, ensure_ascii=False).encode()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--dir", required=True, help="where cacert.pem is written")
+    ap.add_argument("--mode", default="normal", choices=MODES)
+    ap.add_argument("--province", default="北京市")
+    ap.add_argument("--city", default="北京市")
+    ap.add_argument("--adcode", default="110000")
+    args = ap.parse_args()
+
+    work = tempfile.mkdtemp(prefix="mapsrv-")
+    try:
+        make_ca(work, "TestCA")
+        if args.mode == "othercert":
+            make_ca(work, "OtherCA")
+            make_server_cert(work, "OtherCA")
+        else:
+            make_server_cert(work, "TestCA")
+        shutil.copyfile(os.path.join(work, "TestCA.pem"), os.path.join(args.dir, "cacert.pem"))
+        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        ctx.load_cert_chain(os.path.join(work, "server.pem"), os.path.join(work, "server.key"))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def log_message(self, *a):
+            pass
+
+        def do_GET(self):
+            print("GET " + self.path, flush=True)
+            if not self.path.startswith("/v3/ip?"):
+                self.send_error(404)
+                return
+            if args.mode == "slow":
+                time.sleep(6)
+            body = ip_answer(args)
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json;charset=UTF-8")
+            if args.mode == "pieces":
+                self.send_header("Transfer-Encoding", "chunked")
+                self.end_headers()
+                for i in range(0, len(body), 7):
+                    piece = body[i:i + 7]
+                    self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+                    self.wfile.flush()
+                    time.sleep(0.01)
+                self.wfile.write(b"0\r\n\r\n")
+            else:
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+            self.wfile.flush()
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    server.socket = ctx.wrap_socket(server.socket, server_side=True)
+    print("PORT %d" % server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except KeyboardInterrupt:
+        sys.exit(0)

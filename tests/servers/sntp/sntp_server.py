@@ -1,0 +1,68 @@
+#!/usr/bin/python3
+"""Loopback SNTP server for tests.
+
+Binds 127.0.0.1 on a free UDP port and prints "PORT <n>" as its first line.
+Modes:
+  answer  a server-mode reply carrying --time (seconds since 1970)
+  short   a 40-byte reply
+  drop    no reply at all
+  zero    a server-mode reply whose transmit time is zero
+  client  a full reply in client mode instead of server mode
+  other   a valid reply sent from another port
+Every request received is reported as a line "REQUEST <n>".
+"""
+import argparse
+import socket
+import struct
+import sys
+import time
+
+NTP_EPOCH_OFFSET = 2208988800
+
+
+def reply(t, mode=4, zero=False):
+    secs = 0 if zero else int(t) + NTP_EPOCH_OFFSET
+    frac = 0 if zero else int((t - int(t)) * (1 << 32))
+    head = bytes([(0 << 6) | (3 << 3) | mode, 1, 0, 0xEC])
+    body = b"\0" * 4 + b"\0" * 4 + b"LOCL"
+    stamps = struct.pack("!II", secs, frac) * 2 + b"\0" * 8 + struct.pack("!II", secs, frac)
+    pkt = head + body + stamps
+    assert len(pkt) == 48
+    return pkt
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--mode", default="answer",
+                    choices=["answer", "short", "drop", "zero", "client", "other"])
+    ap.add_argument("--time", type=float, default=None)
+    args = ap.parse_args()
+
+    sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    sock.bind(("127.0.0.1", 0))
+    other = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    other.bind(("127.0.0.1", 0))
+    print("PORT %d" % sock.getsockname()[1], flush=True)
+    count = 0
+    while True:
+        data, peer = sock.recvfrom(1024)
+        count += 1
+        print("REQUEST %d" % count, flush=True)
+        t = args.time if args.time is not None else time.time()
+        if args.mode == "answer":
+            sock.sendto(reply(t), peer)
+        elif args.mode == "short":
+            sock.sendto(reply(t)[:40], peer)
+        elif args.mode == "zero":
+            sock.sendto(reply(t, zero=True), peer)
+        elif args.mode == "client":
+            sock.sendto(reply(t, mode=3), peer)
+        elif args.mode == "other":
+            other.sendto(reply(t), peer)
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except KeyboardInterrupt:
+        sys.exit(0)
