@@ -86,6 +86,8 @@ TEST_F(LvglTest, EvdevReadsTouchesFromAFifo)
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string fifo = std::string(dir) + "/touch";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const char * saved = getenv("LV_LINUX_EVDEV_POINTER_DEVICE");
+    std::string saved_path = saved ? saved : "";
     setenv("LV_LINUX_EVDEV_POINTER_DEVICE", fifo.c_str(), 1);
     lv_indev_t * ev = lv_evdev_create(LV_INDEV_TYPE_POINTER, "/dev/input/event0");
     ASSERT_NE(ev, nullptr);
@@ -133,7 +135,7 @@ TEST_F(LvglTest, EvdevReadsTouchesFromAFifo)
     EXPECT_EQ(clicks, 1);
 
     close(wfd);
-    unsetenv("LV_LINUX_EVDEV_POINTER_DEVICE");
+    setenv("LV_LINUX_EVDEV_POINTER_DEVICE", saved_path.c_str(), 1);
     lv_indev_delete(ev);
     unlink(fifo.c_str());
     rmdir(dir);
