@@ -187,7 +187,7 @@ bool is_wanted_label(lv_obj_t *o) {
   return lv_obj_check_type(o, &lv_label_class) && g_wanted == lv_label_get_text(o);
 }
 
-bool is_button(lv_obj_t *o) { return lv_obj_check_type(o, &lv_button_class); }
+bool is_button(lv_obj_t *o) { return lv_obj_has_class(o, &lv_button_class); }
 
 }  // namespace
 

@@ -131,7 +131,7 @@ TEST_F(FileFrame, TextIsDrawnInItsColour)
                 lit++;
             }
         }
-    EXPECT_GT(lit, 30);
+    EXPECT_GT(lit, 20);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "../draw/lv_draw_buf.h"
 #include "../misc/lv_log.h"
 
+#include <cinttypes>
 #include <string.h>
 
 const lv_font_t * lv_font_default(void)
@@ -38,6 +39,9 @@ bool lv_font_get_glyph_dsc(const lv_font_t * font_p, lv_font_glyph_dsc_t * dsc_o
         if(!dsc_out->is_placeholder) {
             dsc_out->box_w = 0;
             dsc_out->adv_w = 0;
+        }
+        else {
+            LV_LOG_WARN("glyph dsc. not found for U+%" PRIX32, letter);
         }
     }
     return false;
