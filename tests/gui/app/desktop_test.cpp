@@ -192,6 +192,7 @@ bool is_button(lv_obj_t *o) { return lv_obj_has_class(o, &lv_button_class); }
 }  // namespace
 
 TEST_F(Desktop, MessageBoxReplacesThePreviousOne) {
+  write_file(dir.file("fb.raw"), "");
   lv_display_t *disp = lv_linux_fbdev_create();
   lv_linux_fbdev_set_file(disp, dir.file("fb.raw").c_str());
   ui_msgbox_info("Note", "first text");
