@@ -126,12 +126,12 @@ TEST_F(FileFrame, TextIsDrawnInItsColour)
         for(int32_t x = 0; x < 320; x++) {
             size_t o = (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 2;
             uint16_t c = static_cast<uint16_t>(static_cast<uint8_t>(raw[o]) | (static_cast<uint8_t>(raw[o + 1]) << 8));
-            if(c == 0xFFFF) {
+            if(c != 0) {
                 EXPECT_TRUE(x >= 20 && x < 20 + w && y >= 20 && y < 20 + h) << x << "," << y;
                 lit++;
             }
         }
-    EXPECT_GT(lit, 30);
+    EXPECT_GT(lit, 40);
 }
 
 namespace {
