@@ -20,26 +20,6 @@ const char kHotwordModel[] = "third_party/harklo/resources/models/tovi.pmdl";
 const char kWakePrompt[] = "third_party/audio/waked.pcm";
 const int kWakePromptBlockMs = 40;
 
-void WaitForDetection(Application* app, HarkloDetectHandle* detector) {
-    AudioProcess& audio = app->audio();
-    const auto frame_time = std::chrono::milliseconds(std::max(1, audio.get_frame_duration()));
-    std::vector<int16_t> block;
-    while (IdleState::state_running_.load()) {
-        if (!audio.getRecordedAudio(block) || block.empty()) {
-            // No capture running (or nothing captured): do not spin.
-            std::this_thread::sleep_for(frame_time);
-            continue;
-        }
-        const int result = HarkloDetectRunDetection(detector, block.data(),
-                                                    static_cast<int>(block.size()), false);
-        if (result > 0) {
-            LOG_INFO("Wake detected.");
-            app->event_queue().Enqueue(EVENT_WAKE_DETECTED);
-            return;
-        }
-    }
-}
-
 }  // namespace
 
 void IdleState::Enter(Application* app) {
@@ -59,7 +39,24 @@ void IdleState::Run(Application* app) {
         HarkloDetectSetSensitivity(detector, "0.5");
         HarkloDetectSetAudioGain(detector, 1.0f);
         HarkloDetectApplyFrontend(detector, false);
-        WaitForDetection(app, detector);
+
+        AudioProcess& audio = app->audio();
+        const auto frame_time = std::chrono::milliseconds(std::max(1, audio.get_frame_duration()));
+        std::vector<int16_t> block;
+        while (state_running_.load()) {
+            if (!audio.getRecordedAudio(block) || block.empty()) {
+                // No capture running (or nothing captured): wait instead of spinning.
+                std::this_thread::sleep_for(frame_time);
+                continue;
+            }
+            const int result = HarkloDetectRunDetection(detector, block.data(),
+                                                        static_cast<int>(block.size()), false);
+            if (result > 0) {
+                LOG_INFO("Wake detected.");
+                app->event_queue().Enqueue(EVENT_WAKE_DETECTED);
+                break;
+            }
+        }
     } catch (const std::exception& e) {
         LOG_ERROR("Hotword engine error: %s", e.what());
     } catch (...) {

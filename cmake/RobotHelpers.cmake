@@ -11,8 +11,11 @@ function(robot_add_subdirectories)
   endforeach()
 endfunction()
 
-# robot_gtest(NAME SOURCES... LIBS ...): a GoogleTest executable registered
-# with CTest, one CTest entry per test case.
+# robot_gtest(NAME SOURCES... LIBS ... ENV "A=1;B=2" WORKING_DIRECTORY dir):
+# a GoogleTest executable registered with CTest, one CTest entry per test
+# case. The environment is applied through `cmake -E env` around the
+# executable, both when the cases are listed and when they run, because a
+# list-valued ENVIRONMENT property does not survive test discovery.
 function(robot_gtest name)
   cmake_parse_arguments(ARG "" "WORKING_DIRECTORY" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
@@ -20,9 +23,12 @@ function(robot_gtest name)
   if(NOT ARG_WORKING_DIRECTORY)
     set(ARG_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
+  if(ARG_ENV)
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
+      ${CMAKE_COMMAND} -E env ${ARG_ENV})
+  endif()
   include(GoogleTest)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${ARG_ENV}")
+    DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -227,7 +227,12 @@ int sys_set_time(int year, int month, int day, int hour, int minute, int second)
   const char *clock_file = std::getenv("ROBOT_CLOCK_FILE");
   if (clock_file && *clock_file) {
     FILE *f = fopen(clock_file, "w");
-    if (!f || fprintf(f, "%lld\n", static_cast<long long>(t)) < 0 || fclose(f) != 0) {
+    bool ok = f != nullptr;
+    if (f) {
+      ok = fprintf(f, "%lld\n", static_cast<long long>(t)) >= 0;
+      ok = fclose(f) == 0 && ok;
+    }
+    if (!ok) {
       perror("settimeofday failed");
       return -1;
     }

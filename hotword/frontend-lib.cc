@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+// Design: round(32767 sin(2 pi i / 1024)), one full period.
 const int16_t TSpl_kSinTable1024[1024] = {
     0, 201, 402, 603, 804, 1005, 1206, 1407, 1608, 1809, 2009, 2210,
     2410, 2611, 2811, 3012, 3212, 3412, 3612, 3811, 4011, 4210, 4410, 4609,
@@ -91,55 +92,7 @@ const int16_t TSpl_kSinTable1024[1024] = {
     -804, -603, -402, -201,
 };
 
-int16_t TSpl_SatW32ToW16(int32_t a) {
-  if (a > 32767) return 32767;
-  if (a < -32768) return -32768;
-  return static_cast<int16_t>(a);
-}
-
-int16_t TSpl_SatW64ToW16(int64_t a) {
-  if (a > 32767) return 32767;
-  if (a < -32768) return -32768;
-  return static_cast<int16_t>(a);
-}
-
-int32_t TSpl_SatW64ToW32(int64_t a) {
-  if (a > INT32_MAX) return INT32_MAX;
-  if (a < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(a);
-}
-
-int16_t TSpl_AddSatW16(int16_t a, int16_t b) {
-  return TSpl_SatW32ToW16(static_cast<int32_t>(a) + b);
-}
-
-int16_t TSpl_GetSizeInBits(uint32_t a) {
-  int16_t bits = 0;
-  while (a != 0) {
-    ++bits;
-    a >>= 1;
-  }
-  return bits;
-}
-
-int16_t TSpl_NormU32(uint32_t a) {
-  if (a == 0) return 0;
-  return static_cast<int16_t>(32 - TSpl_GetSizeInBits(a));
-}
-
-int16_t TSpl_NormW32(int32_t a) {
-  if (a == 0) return 0;
-  // A negative value normalises like its one's complement.
-  uint32_t m = a < 0 ? ~static_cast<uint32_t>(a) : static_cast<uint32_t>(a);
-  return static_cast<int16_t>(31 - TSpl_GetSizeInBits(m));
-}
-
-int16_t TSpl_NormW16(int16_t a) {
-  if (a == 0) return 0;
-  uint32_t m = a < 0 ? static_cast<uint32_t>(~static_cast<int32_t>(a)) : static_cast<uint32_t>(a);
-  return static_cast<int16_t>(15 - TSpl_GetSizeInBits(m));
-}
-
+// Design: an empty vector gives 0 here and -32768 for the largest value.
 int16_t TSpl_MaxAbsValueW16(const int16_t* v, int n) {
   if (v == nullptr || n <= 0) return 0;
   int32_t best = 0;
@@ -258,9 +211,16 @@ void FftStage(int16_t* z, int n, int len, int sign, int shift, int mode) {
     for (int i = j; i < n; i += len) {
       int k = i + half;
       int32_t xr = z[2 * k], xi = z[2 * k + 1];
-      // Products in Q15, kept with one extra bit for rounding.
-      int32_t tr = (wr * xr - wi * xi) >> 14;
-      int32_t ti = (wr * xi + wi * xr) >> 14;
+      // Products in Q15, kept with one extra bit for rounding; the first
+      // twiddle of every group is exactly 1.
+      int32_t tr, ti;
+      if (j == 0) {
+        tr = xr * 2;
+        ti = xi * 2;
+      } else {
+        tr = (wr * xr - wi * xi) >> 14;
+        ti = (wr * xi + wi * xr) >> 14;
+      }
       int32_t ur = static_cast<int32_t>(z[2 * i]) * 2;
       int32_t ui = static_cast<int32_t>(z[2 * i + 1]) * 2;
       int sh = shift + 1;

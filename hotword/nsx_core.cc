@@ -264,7 +264,7 @@ void TNRx_DataAnalysis(TNRxCoreState* inst, const int16_t* block, int16_t* real,
   std::memmove(inst->analysis_buffer, inst->analysis_buffer + inst->block_len,
                sizeof(int16_t) * keep);
   std::memcpy(inst->analysis_buffer + keep, block, sizeof(int16_t) * inst->block_len);
-  int16_t frame[kNsxMaxAnaLen];
+  int16_t frame[kNsxMaxAnaLen] = {0};
   int64_t energy = 0;
   for (int i = 0; i < n; ++i) {
     frame[i] = TSpl_SatW32ToW16((inst->window[i] * inst->analysis_buffer[i] + 8192) >> 14);
@@ -286,6 +286,9 @@ void TNRx_DataAnalysis(TNRxCoreState* inst, const int16_t* block, int16_t* real,
   }
   TSpl_ComplexBitReverse(z, inst->stages);
   TSpl_ComplexFFT(z, inst->stages, 1);
+  // Design: the frame is normalised to the full 16 bits before the transform
+  // (which divides by N), and each magnitude is the rounded root of
+  // re^2 + im^2, limited to 32767.
   for (int k = 0; k < inst->magn_len; ++k) {
     real[k] = z[2 * k];
     imag[k] = z[2 * k + 1];
@@ -301,18 +304,30 @@ void TNRx_UpdateNoiseEstimate(TNRxCoreState* inst, int offset) {
     inst->noise_log[k] = TSpl_SatW32ToW16(inst->log_quantile[offset + k] + kQuantileBias);
 }
 
-void TNRx_CalcParametricNoiseEstimate(TNRxCoreState* inst, const int16_t* log_values,
-                                      int16_t* parametric) {
-  // Design: a least-squares line of log values over log2(bin) from
-  // kStartBand on; during the start-up blocks the fit of the log magnitudes
-  // is averaged over the blocks seen, later the current noise estimate is
-  // fitted as it is. The slope is limited to 0 (white) ... -1 (pink, 6 dB
-  // per octave) in log2 units.
+namespace {
+
+// log2 of every bin number in Q8, bins below kStartBand taken at kStartBand.
+const int16_t* BinLog2() {
+  static const struct Table {
+    int16_t v[kNsxMaxMagnLen];
+    Table() {
+      for (int k = 0; k < kNsxMaxMagnLen; ++k)
+        v[k] = TNRx_Log2Q8(static_cast<uint32_t>(k < kStartBand ? kStartBand : k));
+    }
+  } table;
+  return table.v;
+}
+
+// Least-squares line of log values (Q8) over log2(bin) from kStartBand on:
+// slope and intercept in Q8.
+void FitLogLine(const TNRxCoreState* inst, const int16_t* log_values, int64_t* slope,
+                int64_t* icpt, int64_t* mean) {
   const int n = inst->magn_len;
   int64_t sx = 0, sy = 0, sxx = 0, sxy = 0;
   int cnt = 0;
+  const int16_t* lx = BinLog2();
   for (int k = kStartBand; k < n; ++k) {
-    int64_t x = TNRx_Log2Q8(static_cast<uint32_t>(k));
+    int64_t x = lx[k];
     sx += x;
     sy += log_values[k];
     sxx += x * x;
@@ -320,8 +335,35 @@ void TNRx_CalcParametricNoiseEstimate(TNRxCoreState* inst, const int16_t* log_va
     ++cnt;
   }
   int64_t den = cnt * sxx - sx * sx;
-  int64_t slope = den != 0 ? ((cnt * sxy - sx * sy) * 256) / den : 0;  // Q8
-  int64_t icpt = (sy * 256 - slope * sx) / (cnt * 256);
+  *slope = den != 0 ? ((cnt * sxy - sx * sy) * 256) / den : 0;
+  *icpt = (sy * 256 - *slope * sx) / (cnt * 256);
+  *mean = sy / cnt;
+}
+
+// The line of FitLogLine at every bin, with the slope limited to -1 ... 0
+// (a rising fit is taken as white at the mean level).
+void LineValues(const TNRxCoreState* inst, int32_t slope, int32_t icpt, int32_t mean,
+                int16_t* out) {
+  if (slope > 0) {
+    icpt = mean;
+    slope = 0;
+  }
+  if (slope < -256) slope = -256;
+  const int16_t* lx = BinLog2();
+  for (int k = 0; k < inst->magn_len; ++k) out[k] = TSpl_SatW32ToW16(icpt + ((slope * lx[k]) >> 8));
+}
+
+}  // namespace
+
+void TNRx_CalcParametricNoiseEstimate(TNRxCoreState* inst, const int16_t* log_values,
+                                      int16_t* parametric) {
+  // Design: a least-squares line of log values over log2(bin) from
+  // kStartBand on; during the start-up blocks the fit of the log magnitudes
+  // is averaged over the blocks seen, later the current noise estimate is
+  // fitted as it is. The slope is limited to 0 (white) ... -1 (pink, 6 dB
+  // per octave) in log2 units.
+  int64_t slope, icpt, mean;
+  FitLogLine(inst, log_values, &slope, &icpt, &mean);
   int32_t avg_slope, avg_icpt;
   if (inst->block_index < kStartupBlocks) {
     inst->pink_slope_sum += static_cast<int32_t>(slope);
@@ -333,24 +375,26 @@ void TNRx_CalcParametricNoiseEstimate(TNRxCoreState* inst, const int16_t* log_va
     avg_slope = static_cast<int32_t>(slope);
     avg_icpt = static_cast<int32_t>(icpt);
   }
-  if (avg_slope > 0) {
-    // A rising spectrum is taken as white at the mean level.
-    avg_icpt = Clamp32(sy / cnt, INT16_MIN, INT16_MAX);
-    avg_slope = 0;
-  }
-  if (avg_slope < -256) avg_slope = -256;
-  for (int k = 0; k < n; ++k) {
-    int32_t x = TNRx_Log2Q8(static_cast<uint32_t>(k < kStartBand ? kStartBand : k));
-    parametric[k] = TSpl_SatW32ToW16(avg_icpt + ((avg_slope * x) >> 8));
-  }
+  LineValues(inst, avg_slope, avg_icpt, Clamp32(mean, INT16_MIN, INT16_MAX), parametric);
 }
 
 void TNRx_NoiseEstimation(TNRxCoreState* inst, const int16_t* log_magn) {
   const int n = inst->magn_len;
+  // The smooth line of this frame: bins that stand out above it are
+  // narrow-band peaks.
+  int64_t slope, icpt, mean;
+  FitLogLine(inst, log_magn, &slope, &icpt, &mean);
+  int16_t line[kNsxMaxMagnLen];
+  LineValues(inst, static_cast<int32_t>(slope), static_cast<int32_t>(icpt),
+             Clamp32(mean, INT16_MIN, INT16_MAX), line);
   if (!inst->quantile_started) {
-    // Design: the trackers start at the first frame's log magnitude.
+    // Design: the trackers start at the smooth line of the first frame,
+    // moved from the mean log magnitude to the 25% quantile, so a strong
+    // narrow-band component present from the start is not taken for noise.
     for (int j = 0; j < kNsxSimult; ++j)
-      std::memcpy(inst->log_quantile + j * kNsxMaxMagnLen, log_magn, sizeof(int16_t) * n);
+      for (int k = 0; k < n; ++k)
+        inst->log_quantile[j * kNsxMaxMagnLen + k] =
+            TSpl_SatW32ToW16(line[k] + kLogMeanBias - kQuantileBias);
     inst->quantile_started = 1;
   }
   int best = 0;
@@ -369,6 +413,10 @@ void TNRx_NoiseEstimation(TNRxCoreState* inst, const int16_t* log_magn) {
       int32_t d = dens[k] < 4096 ? 4096 : dens[k];
       int32_t step = (base * 8192) / d;
       if (step > 2 * base) step = 2 * base;
+      // Design: a bin more than kModelMargin above the frame's smooth line (a
+      // narrow-band peak such as a tone or a harmonic) moves its trackers at
+      // 1/8 of the step; broadband changes are followed at the full step.
+      if (log_magn[k] > line[k] + kModelMargin) step >>= 3;
       if (diff > 0)
         lq[k] = TSpl_SatW32ToW16(lq[k] + (step >> 2));
       else
@@ -480,8 +528,9 @@ void TNRx_SpeechNoiseProb(TNRxCoreState* inst, const int32_t* post_snr, const in
   const int n = inst->magn_len;
   int64_t lrt_sum = 0;
   for (int k = 0; k < n; ++k) {
-    // Log likelihood ratio of a Gaussian speech model against noise:
-    // post * prior / (1 + prior) - ln(1 + prior), in Q8, then Q10.
+    // Design: log likelihood ratio of a Gaussian speech model against noise,
+    // post * prior / (1 + prior) - ln(1 + prior) (Q8, then Q10), averaged
+    // over time with weight 1/2; the LRT feature is its mean over the bins.
     int64_t post = post_snr[k] > 25600 ? 25600 : post_snr[k];
     int64_t prior = prior_snr[k];
     int64_t t1 = (post * prior) / (256 + prior);
@@ -493,7 +542,8 @@ void TNRx_SpeechNoiseProb(TNRxCoreState* inst, const int32_t* post_snr, const in
     lrt_sum += avg;
   }
   inst->feature_lrt = static_cast<int32_t>(lrt_sum / n);
-  // Indicators (Q14) by a soft step around each threshold.
+  // Indicators (Q14) by a soft step around each threshold (design: widths 6,
+  // 10 and 8 per unit of the feature).
   int32_t ind_lrt = SoftStep(Clamp32((static_cast<int64_t>(inst->feature_lrt) - inst->thr_lrt) * 6, -(1 << 20), 1 << 20));
   int32_t ind_flat = SoftStep(Clamp32((static_cast<int64_t>(inst->thr_flat) - inst->feature_flat) * 10, -(1 << 20), 1 << 20));
   int32_t ind_diff = SoftStep(Clamp32((static_cast<int64_t>(inst->feature_diff) - inst->thr_diff) * 8, -(1 << 20), 1 << 20));
@@ -504,7 +554,9 @@ void TNRx_SpeechNoiseProb(TNRxCoreState* inst, const int32_t* post_snr, const in
   ps += (combined - ps) / 10;
   inst->prior_nonspeech = Clamp32(16384 - ps, 164, 16384);
   ps = 16384 - inst->prior_nonspeech;
-  // Per-bin speech probability 1 / (1 + (1 - P) / P * exp(-llr)).
+  // Design: prior speech probability follows the combined indicator by 1/10
+  // per frame (non-speech kept within 0.01 ... 1); per bin
+  // 1 / (1 + (1 - P) / P * exp(-llr)).
   int64_t odds = ps > 0 ? (static_cast<int64_t>(inst->prior_nonspeech) << 14) / ps : (int64_t{1} << 40);
   for (int k = 0; k < n; ++k) {
     int32_t arg = Clamp32(-static_cast<int64_t>(inst->log_lrt_avg[k]) * 2, -20480, 20480);
@@ -520,7 +572,11 @@ void TNRx_DataSynthesis(TNRxCoreState* inst, const int16_t* real, const int16_t*
   const int half = inst->ana_len2;
   int16_t z[2 * kNsxMaxAnaLen];
   for (int k = 0; k <= half; ++k) {
+    // Design: each bin takes the largest filter of itself and its two
+    // neighbours, so the skirts of a strong spectral line are kept with it.
     int64_t g = inst->filter[k];  // Q14
+    if (k > 0 && inst->filter[k - 1] > g) g = inst->filter[k - 1];
+    if (k < half && inst->filter[k + 1] > g) g = inst->filter[k + 1];
     if (inst->dereverb_on) g = (g * inst->dereverb.gain[k]) >> 15;
     z[2 * k] = TSpl_SatW64ToW16((real[k] * g) >> 14);
     z[2 * k + 1] = TSpl_SatW64ToW16((imag[k] * g) >> 14);
@@ -541,6 +597,8 @@ void TNRx_DataSynthesis(TNRxCoreState* inst, const int16_t* real, const int16_t*
     energy += static_cast<int64_t>(frame[i]) * frame[i];
   }
   inst->energy_out = energy;
+  // Design: the compensation ratio compares the energies of the windowed
+  // analysis frame and of the filtered frame before the synthesis window.
   int32_t gain = 8192;  // Q13
   if (inst->gain_map && inst->block_index > 200 && inst->energy_in > 0) {
     int64_t ratio = ((inst->energy_out + inst->energy_in / 2) * 256) / inst->energy_in;
@@ -593,7 +651,8 @@ int TNRx_ProcessCore(TNRxCoreState* inst, const int16_t* in_low, const int16_t* 
   TNRx_DataAnalysis(inst, block, real, imag, magn, &q);
   int32_t hb_gain = 16384;
   if (inst->zero_input) {
-    // A silent frame passes the synthesis buffer on unchanged.
+    // A silent frame passes the synthesis buffer on unchanged; design: the
+    // upper bands then pass with gain 1.
     std::memcpy(out_low, inst->synthesis_buffer, sizeof(int16_t) * inst->block_len);
     std::memmove(inst->synthesis_buffer, inst->synthesis_buffer + inst->block_len,
                  sizeof(int16_t) * (inst->ana_len - inst->block_len));
@@ -617,7 +676,8 @@ int TNRx_ProcessCore(TNRxCoreState* inst, const int16_t* in_low, const int16_t* 
       int64_t m = magn[k];
       int64_t ps = (m * m * 256) / n2;  // power ratio, Q8
       post[k] = Clamp32(ps, 0, 256 * 10000);
-      // Decision-directed prior: 0.98 previous clean power + 0.02 (post - 1).
+      // Design: power-ratio SNRs in Q8; decision-directed prior 0.98 previous
+    // clean power + 0.02 (post - 1).
       int64_t prev = ShiftBy(static_cast<int64_t>(inst->prev_magn[k]), dq);
       int64_t clean = (prev * inst->filter[k]) >> 14;
       int64_t pr = clean > 3037000499LL ? INT64_MAX / 512 : (clean * clean * 256) / n2;
@@ -629,6 +689,7 @@ int TNRx_ProcessCore(TNRxCoreState* inst, const int16_t* in_low, const int16_t* 
     int16_t log_q[kNsxMaxMagnLen];
     for (int k = 0; k < n; ++k) log_q[k] = TSpl_SatW32ToW16(log_magn[k] + 256 * q);
     int32_t flat = TNRx_ComputeSpectralFlatness(inst, log_q, magn);
+    // Design: flatness and difference are smoothed with weight 0.3.
     inst->feature_flat += (3 * (flat - inst->feature_flat)) / 10;
     int32_t diff = TNRx_ComputeSpectralDifference(inst, magn, noise);
     inst->feature_diff += (3 * (diff - inst->feature_diff)) / 10;
@@ -637,7 +698,8 @@ int TNRx_ProcessCore(TNRxCoreState* inst, const int16_t* in_low, const int16_t* 
       TNRx_FeatureParameterExtraction(inst, 0);
       if (inst->hist_count >= kThresholdUpdate) TNRx_FeatureParameterExtraction(inst, 1);
     }
-    // Wiener-type filter prior / (overdrive + prior), bounded below.
+    // Design: Wiener-type filter prior / (overdrive + prior), bounded below by
+    // the denoise bound and above by 1.
     for (int k = 0; k < n; ++k) {
       int64_t g = (static_cast<int64_t>(prior[k]) << 14) / (prior[k] + inst->overdrive);
       if (g < inst->denoise_bound) g = inst->denoise_bound;
@@ -649,8 +711,9 @@ int TNRx_ProcessCore(TNRxCoreState* inst, const int16_t* in_low, const int16_t* 
     if (inst->dereverb_on) De_Late_reverb_x(reinterpret_cast<const int16_t*>(magn), &inst->dereverb, q);
     TNRx_DataSynthesis(inst, real, imag, out_low);
     if (upper) {
-      // Upper bands: mean speech probability and mean filter over the top
-      // quarter of the bins.
+      // Design: upper-band gain = mean speech probability x mean filter +
+      // (1 - mean probability) x denoise bound, over the top quarter of the
+      // bins; the bands are delayed by the low band's latency.
       int from = (3 * (n - 1)) / 4;
       int64_t sp = 0, sf = 0;
       for (int k = from; k < n; ++k) {

@@ -61,6 +61,12 @@ class StreamItf {
 // Empties a stage's output: 0 x 0 matrix and no records.
 void ClearOutput(Matrix* out, std::vector<FrameInfo>* info);
 
+// Appends rows [begin, end) of src with their records to dst; an empty dst
+// takes src's column count, otherwise the counts must agree.
+void AppendRows(const MatrixBase& src, const std::vector<FrameInfo>& src_info,
+                int32_t begin, int32_t end, Matrix* dst,
+                std::vector<FrameInfo>* dst_info);
+
 class PipelineItf {
  public:
   PipelineItf() : initialized_(false) {}

@@ -6,6 +6,7 @@
 
 #include "FaultState.h"
 #include "IdleState.h"
+#include "ListeningState.h"
 #include "SpeakingState.h"
 #include "StateConfig.h"
 #include "StopState.h"
@@ -65,25 +66,39 @@ TEST_F(States, LeavingIdleForAFaultQueuesNoPrompt) {
     testing::internal::GetCapturedStderr();
 }
 
-TEST_F(States, IdleWorkerWithoutCaptureWaitsAndFeedsTheEngineNothing) {
-    testing::internal::CaptureStderr();
-    IdleState::state_running_ = true;
-    const double cpu_before = ProcessCpuSeconds();
-    std::thread worker(&IdleState::Run, app_.get());
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const double cpu_used = ProcessCpuSeconds() - cpu_before;
-    IdleState::state_running_ = false;
-    worker.join();
-    testing::internal::GetCapturedStderr();
-    const hotword_double::Stats stats = hotword_double::GetStats();
-    EXPECT_EQ(stats.blocks, 0);
-    EXPECT_EQ(stats.constructed, stats.destroyed);
-    // A worker that spun on the failed capture would burn about a second.
-    EXPECT_LT(cpu_used, 0.3);
-    EXPECT_TRUE(DrainEvents().empty());
+TEST_F(States, WorkersWithoutCaptureWaitInsteadOfSpinning) {
+    struct Worker {
+        const char* name;
+        std::atomic<bool>* running;
+        void (*run)(Application*);
+    };
+    const Worker workers[] = {{"idle", &IdleState::state_running_, &IdleState::Run},
+                              {"listening", &ListeningState::state_running_, &ListeningState::Run}};
+    const hotword_double::Stats before = hotword_double::GetStats();
+    for (const Worker& w : workers) {
+        SCOPED_TRACE(w.name);
+        testing::internal::CaptureStderr();
+        *w.running = true;
+        const double cpu_before = ProcessCpuSeconds();
+        std::thread worker(w.run, app_.get());
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const double cpu_used = ProcessCpuSeconds() - cpu_before;
+        *w.running = false;
+        worker.join();
+        const std::string log = testing::internal::GetCapturedStderr();
+        // A worker that spun on the failed capture would burn about a second.
+        EXPECT_LT(cpu_used, 0.3);
+        EXPECT_FALSE(Contains(log, "Invalid PCM frame size")) << log;
+        EXPECT_TRUE(DrainEvents().empty());
+    }
+    const hotword_double::Stats after = hotword_double::GetStats();
+    EXPECT_EQ(after.blocks, before.blocks);
+    EXPECT_EQ(after.constructed, before.constructed + 1);
+    EXPECT_EQ(after.destroyed, before.destroyed + 1);
 }
 
 TEST_F(States, IdleWorkerEndsOnAnEngineErrorWithoutAnEvent) {
+    const int constructed = hotword_double::GetStats().constructed;
     setenv(hotword_double::kFailVariable, "construct", 1);
     testing::internal::CaptureStderr();
     IdleState::state_running_ = true;
@@ -97,7 +112,7 @@ TEST_F(States, IdleWorkerEndsOnAnEngineErrorWithoutAnEvent) {
                               "third_party/harklo/resources/models/tovi.pmdl\n"))
         << log;
     EXPECT_TRUE(DrainEvents().empty());
-    EXPECT_EQ(hotword_double::GetStats().constructed, 0);
+    EXPECT_EQ(hotword_double::GetStats().constructed, constructed);
 }
 
 TEST_F(States, SpeakingWorkerEndsOnceTheReplyIsQueuedAndPlayed) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cstring>
@@ -223,15 +224,43 @@ TEST(Sort, DescendingWithIndicesAndBoundedDepthOnTies) {
   EXPECT_EQ(idx[0], 3);
   EXPECT_EQ(idx[1], 1);
 
-  // Every anchor of the camera model tied: a naive recursion would be 25,200 deep.
-  const int n = 25200;
-  std::vector<float> tied(n, 0.5f);
-  std::vector<int> order(n);
-  for (int i = 0; i < n; ++i) order[i] = i;
-  quick_sort_indice_inverse(tied, 0, n - 1, order);
-  std::vector<bool> seen(n, false);
-  for (int i : order) seen[static_cast<size_t>(i)] = true;
-  for (int i = 0; i < n; ++i) ASSERT_TRUE(seen[static_cast<size_t>(i)]);
+  // 25,200 candidates (every anchor of the camera model), all tied or in
+  // ascending order: a plain recursion of this scheme goes up to 25,200 calls
+  // deep.  Sort on a thread with a 256 KiB stack, which that would overflow.
+  for (bool ascending : {false, true}) {
+    SCOPED_TRACE(ascending ? "ascending" : "tied");
+    struct Job {
+      std::vector<float> scores;
+      std::vector<int> order;
+    } job;
+    for (int i = 0; i < 25200; ++i) {
+      job.scores.push_back(ascending ? static_cast<float>(i) : 0.5f);
+      job.order.push_back(i);
+    }
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
+    pthread_t t;
+    ASSERT_EQ(pthread_create(
+                  &t, &attr,
+                  [](void* p) -> void* {
+                    auto* j = static_cast<Job*>(p);
+                    quick_sort_indice_inverse(j->scores, 0, 25199, j->order);
+                    return nullptr;
+                  },
+                  &job),
+              0);
+    pthread_join(t, nullptr);
+    pthread_attr_destroy(&attr);
+    std::vector<bool> seen(25200, false);
+    for (int i : job.order) seen[static_cast<size_t>(i)] = true;
+    for (size_t i = 0; i < seen.size(); ++i) ASSERT_TRUE(seen[i]) << i;
+    ASSERT_TRUE(std::is_sorted(job.scores.begin(), job.scores.end(), std::greater<float>()));
+    if (ascending) {
+      for (size_t i = 0; i < 25200; ++i)
+        ASSERT_EQ(job.order[i], static_cast<int>(25199 - i)) << i;
+    }
+  }
 }
 
 }  // namespace

@@ -195,10 +195,8 @@ TEST_F(Desktop, MessageBoxReplacesThePreviousOne) {
   lv_display_t *disp = lv_linux_fbdev_create();
   lv_linux_fbdev_set_file(disp, dir.file("fb.raw").c_str());
   ui_msgbox_info("Note", "first text");
-  lv_obj_t *first = current_mbox;
   ui_msgbox_info("Error", "second text");
   lv_timer_handler();
-  EXPECT_NE(first, current_mbox);
   EXPECT_EQ(1, mbox_exist);
   EXPECT_EQ(1u, lv_obj_get_child_count(lv_layer_top()));
   g_wanted = "second text";

@@ -103,21 +103,41 @@ TEST(NoiseSuppressor, LowersStationaryWhiteNoise) {
 }
 
 TEST(NoiseSuppressor, KeepsToneAndRaisesItsSnr) {
+  // A 1 kHz tone at 3 ... 20 dB SNR in white noise, in the stage's mode and
+  // the strongest one.
+  struct Case {
+    int mode;
+    double amp;
+  } cases[] = {{1, 1500}, {1, 6000}, {1, 15000}, {3, 1500}, {3, 15000}};
   const size_t n = 16000 * 3;
-  auto noise = fe_test::WhiteNoise(n, 1000, 11);
-  auto tone = fe_test::Tone(n, 6000, 1000);
-  std::vector<double> mix(n);
-  for (size_t i = 0; i < n; ++i) mix[i] = noise[i] + tone[i];
-  auto in = ToInt16(mix);
+  for (const auto& c : cases) {
+    auto noise = fe_test::WhiteNoise(n, 1000, 11);
+    auto tone = fe_test::Tone(n, c.amp, 1000);
+    std::vector<double> mix(n);
+    for (size_t i = 0; i < n; ++i) mix[i] = noise[i] + tone[i];
+    auto in = ToInt16(mix);
+    Suppressor s(16000, c.mode);
+    auto out = s.Run(in);
+    double res_in = 0, res_out = 0;
+    double amp_in = fe_test::ToneAmplitude(in, 16000, n, 1000, &res_in);
+    double amp_out = fe_test::ToneAmplitude(out, 16000, n, 1000, &res_out);
+    EXPECT_NEAR(20 * std::log10(amp_out / amp_in), 0.0, 1.5) << c.mode << " " << c.amp;
+    double snr_in = 20 * std::log10(amp_in / std::sqrt(2)) - res_in;
+    double snr_out = 20 * std::log10(amp_out / std::sqrt(2)) - res_out;
+    EXPECT_GE(snr_out - snr_in, 3.0) << c.mode << " " << c.amp;
+  }
+}
+
+TEST(NoiseSuppressor, FollowsANoiseLevelIncrease) {
+  // 1 s of faint noise, then 20 dB louder: the estimate catches up.
+  const size_t n = 16000 * 4;
+  auto base = fe_test::WhiteNoise(n, 1, 5);
+  std::vector<double> x(n);
+  for (size_t i = 0; i < n; ++i) x[i] = base[i] * (i < 16000 ? 300 : 3000);
+  auto in = ToInt16(x);
   Suppressor s(16000, 1);
   auto out = s.Run(in);
-  double res_in = 0, res_out = 0;
-  double amp_in = fe_test::ToneAmplitude(in, 16000, n, 1000, &res_in);
-  double amp_out = fe_test::ToneAmplitude(out, 16000, n, 1000, &res_out);
-  EXPECT_NEAR(20 * std::log10(amp_out / amp_in), 0.0, 1.5);
-  double snr_in = 20 * std::log10(amp_in / std::sqrt(2)) - res_in;
-  double snr_out = 20 * std::log10(amp_out / std::sqrt(2)) - res_out;
-  EXPECT_GE(snr_out - snr_in, 3.0);
+  EXPECT_GE(PowerDb(in, 48000, n) - PowerDb(out, 48000, n), 3.0);
 }
 
 TEST(NoiseSuppressor, ZeroInputGivesZeroOutput) {

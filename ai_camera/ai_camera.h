@@ -1,0 +1,34 @@
+/*
+ * Camera service for the GUI: live YOLOv5 detection on the camera picture,
+ * handed over as ready-to-show 320 x 240 RGB565 pictures.  Plain C entry
+ * points, called from the GUI's main thread only.
+ */
+#ifndef AI_CAMERA_AI_CAMERA_H
+#define AI_CAMERA_AI_CAMERA_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* 240 rows of 320 RGB565 pixels (red in bits 15..11), rows back to back,
+ * 153,600 bytes. */
+typedef struct {
+  uint16_t data[240][320];
+} yolo_pic_t;
+
+/* Starts the camera worker with the model file at model_path, which must stay
+ * valid while the worker runs.  0 started, -1 already running or failed. */
+int start_ai_camera(const char* model_path);
+/* Stops and joins the worker and frees the picture.  0 stopped, -1 not running. */
+int stop_ai_camera(void);
+/* Copies the last picture (153,600 bytes) to dst; prints a note and leaves dst
+ * unchanged when the camera is not started. */
+void get_buf_data(void* dst);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,218 @@
+// The camera service end to end on this machine: plain capture from a PNG
+// source, the NPU runtime stand-in and a stand-in model with one object.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../model/model_files.h"
+#include "ai_camera.h"
+#include "camera_worker.h"
+#include "npu/rknn_standin.h"
+
+// Lets a test make the picture buffer's allocation fail.
+static std::atomic<bool> fail_picture_allocation{false};
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (size == sizeof(yolo_pic_t) && fail_picture_allocation.load()) return nullptr;
+  try {
+    return ::operator new(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+namespace {
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+constexpr size_t kPictureBytes = 320 * 240 * 2;
+
+int open_descriptors() {
+  int n = 0;
+  DIR* d = opendir("/proc/self/fd");
+  while (d && readdir(d)) ++n;
+  if (d) closedir(d);
+  return n;
+}
+
+// One person at model-input (258, 141) - (414, 339): branch 2 (stride 32),
+// row 7, column 10, anchor 1 (156 x 198), centre offsets 0.5, size factors 1.
+std::string one_person_model() {
+  return camera_model_tensors() + "anchor 2 7 10 1 0 0 0 0 127 0:120\n";
+}
+
+class Service : public testing::Test {
+ protected:
+  void SetUp() override {
+    source_ = cv::Mat(480, 640, CV_8UC3, cv::Scalar(90, 90, 90));
+    for (int y = 0; y < 480; y += 40) cv::line(source_, {0, y}, {639, y}, cv::Scalar(200, 40, 160), 3);
+    cv::imwrite(dir_.path() + "/src_000.png", source_);
+    setenv("ROBOT_CAMERA_SOURCE", (dir_.path() + "/src_%03d.png").c_str(), 1);
+    model_ = dir_.write("person.rknn", one_person_model());
+  }
+  void TearDown() override {
+    unsetenv("ROBOT_CAMERA_SOURCE");
+    EXPECT_EQ(rknn_standin_live_contexts(), 0);
+    EXPECT_EQ(rknn_standin_live_mems(), 0);
+  }
+  // Waits until the worker has handed over `frames` more pictures.
+  static bool wait_runs(long frames) {
+    long target = rknn_standin_runs() + frames;
+    for (int i = 0; i < 3000 && rknn_standin_runs() < target; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The run count rises before the picture is copied; let that frame finish.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return rknn_standin_runs() >= target;
+  }
+  TempDir dir_;
+  cv::Mat source_;
+  std::string model_;
+};
+
+TEST_F(Service, StartStopAndGetRules) {
+  std::vector<uint8_t> dst(kPictureBytes, 0x5a);
+  CaptureStdout();
+  EXPECT_EQ(stop_ai_camera(), -1);
+  get_buf_data(dst.data());
+  EXPECT_EQ(GetCapturedStdout(),
+            "AI camera is not running.\nError: yolo_pic_buf is not initialized.\n");
+  EXPECT_EQ(dst, std::vector<uint8_t>(kPictureBytes, 0x5a));
+
+  ASSERT_EQ(start_ai_camera(model_.c_str()), 0);
+  CaptureStdout();
+  EXPECT_EQ(start_ai_camera(model_.c_str()), -1);
+  std::string out = GetCapturedStdout();
+  EXPECT_NE(out.find("AI camera is already running.\n"), std::string::npos);
+  EXPECT_EQ(stop_ai_camera(), 0);
+
+  CaptureStdout();
+  get_buf_data(dst.data());
+  EXPECT_EQ(stop_ai_camera(), -1);
+  EXPECT_EQ(GetCapturedStdout(),
+            "Error: yolo_pic_buf is not initialized.\nAI camera is not running.\n");
+  EXPECT_EQ(dst, std::vector<uint8_t>(kPictureBytes, 0x5a));
+}
+
+TEST_F(Service, FailedPictureAllocationIsAnErrorAndLeavesTheServiceStopped) {
+  fail_picture_allocation = true;
+  CaptureStdout();
+  EXPECT_EQ(start_ai_camera(model_.c_str()), -1);
+  fail_picture_allocation = false;
+  EXPECT_EQ(stop_ai_camera(), -1);
+  EXPECT_EQ(GetCapturedStdout(),
+            "Failed to allocate memory for yolo_pic_buf.\nAI camera is not running.\n");
+  CaptureStdout();
+  EXPECT_EQ(start_ai_camera(model_.c_str()), 0);
+  EXPECT_EQ(stop_ai_camera(), 0);
+  GetCapturedStdout();
+}
+
+TEST_F(Service, FailedModelLoadEndsTheWorkerAndShowsBlack) {
+  std::string missing = dir_.path() + "/none.rknn";
+  std::vector<uint8_t> dst(kPictureBytes, 0x5a);
+  CaptureStdout();
+  ASSERT_EQ(start_ai_camera(missing.c_str()), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  get_buf_data(dst.data());
+  EXPECT_EQ(stop_ai_camera(), 0);
+  EXPECT_EQ(GetCapturedStdout(), "rknn_init fail! ret=-1\n");
+  EXPECT_EQ(dst, std::vector<uint8_t>(kPictureBytes, 0));
+}
+
+TEST_F(Service, PictureHasTheBoxTheRateAndTheModelSawTheSource) {
+  CaptureStdout();
+  ASSERT_EQ(start_ai_camera(model_.c_str()), 0);
+  ASSERT_TRUE(wait_runs(3));
+  yolo_pic_t pic;
+  get_buf_data(&pic);
+  std::vector<uint8_t> input(640 * 640 * 3);
+  size_t n = rknn_standin_last_input(input.data(), input.size());
+  EXPECT_EQ(stop_ai_camera(), 0);
+  std::string out = GetCapturedStdout();
+
+  EXPECT_NE(out.find("model_path: " + model_ + "\n"), std::string::npos);
+  EXPECT_NE(out.find("load lable ./model/coco_80_labels_list.txt\n"), std::string::npos);
+  // Model-input y is scaled by 480 / 640 onto the camera frame.
+  EXPECT_NE(out.find("person @ (258 105 414 254) 0."), std::string::npos) << out;
+
+  ASSERT_EQ(n, input.size());
+  cv::Mat expected;
+  cv::resize(source_, expected, cv::Size(640, 640), 0, 0, cv::INTER_LINEAR);
+  cv::Mat seen(640, 640, CV_8UC3, input.data());
+  EXPECT_EQ(cv::norm(seen, expected, cv::NORM_INF), 0.0);
+
+  auto green = [&](int x, int y) {
+    uint16_t p = pic.data[y][x];
+    int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+    return g > 48 && r < 8 && b < 8;
+  };
+  // Box edges at half the frame coordinates: x 129 and 207, y 52 and 127.
+  EXPECT_TRUE(green(168, 52));
+  EXPECT_TRUE(green(168, 127));
+  EXPECT_TRUE(green(129, 90));
+  EXPECT_TRUE(green(207, 90));
+  EXPECT_FALSE(green(168, 90));  // inside the box
+  EXPECT_FALSE(green(300, 200));  // away from everything
+  // The rate text in the top-left corner.
+  int text = 0;
+  for (int y = 8; y < 22; ++y)
+    for (int x = 0; x < 80; ++x) text += green(x, y);
+  EXPECT_GT(text, 20);
+}
+
+TEST_F(Service, RepeatedStartStopLeavesNothingBehind) {
+  // Warm up once so that the first cycle's one-time allocations do not count.
+  CaptureStdout();
+  ASSERT_EQ(start_ai_camera(model_.c_str()), 0);
+  wait_runs(1);
+  ASSERT_EQ(stop_ai_camera(), 0);
+  GetCapturedStdout();
+  int fds = open_descriptors();
+  CaptureStdout();
+  double slowest = 0;
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(start_ai_camera(model_.c_str()), 0);
+    if (i % 4 == 0) wait_runs(1);
+    auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(stop_ai_camera(), 0);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    slowest = std::max(slowest, s);
+    EXPECT_EQ(rknn_standin_live_contexts(), 0);
+    EXPECT_EQ(rknn_standin_live_mems(), 0);
+  }
+  GetCapturedStdout();
+  EXPECT_EQ(open_descriptors(), fds);  // each cycle closed what it opened
+  EXPECT_LT(slowest, 2.5);
+}
+
+TEST(Worker, MapsModelInputPointsToTheFrame) {
+  cv::Mat frame(480, 640, CV_8UC3), model(640, 640, CV_8UC3);
+  int x = 100, y = 200;
+  mapCoordinates(frame, model, &x, &y);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 150);
+  x = 300, y = 400;
+  mapCoordinates(frame, model, &x, &y);
+  EXPECT_EQ(x, 300);
+  EXPECT_EQ(y, 300);
+}
+
+TEST(Worker, LabelTextHoldsAnyLabel) {
+  std::string label(40, 'x');
+  EXPECT_EQ(format_label_text(label.c_str(), 0.9f), label + " 90.0%");
+  std::string huge(1000, 'y');
+  EXPECT_EQ(format_label_text(huge.c_str(), 0.25f), huge + " 25.0%");
+}
+
+}  // namespace
