@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "intercept-stream.h"
 #include "nnet-component.h"
 #include "nnet-lib.h"
@@ -560,7 +562,9 @@ class NnetStreamTest : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = ::testing::TempDir() + "nnet_stream_" +
-            std::to_string(reinterpret_cast<uintptr_t>(this)) + ".net";
+            std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+            ".net";
     std::ofstream os(path_);
     os << NetText({SpliceText(1, "-2 -1 0 1 2", 0)});
   }
