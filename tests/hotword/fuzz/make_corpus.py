@@ -92,8 +92,38 @@ NNET_SEEDS = {
     "bad-cmvn-offsets": [cmvn(3, 2)],
 }
 
+def personal_models():
+    """Personal model files: two good ones and malformed ones."""
+    def model(binary, count, templates, first="<PersonalModel>"):
+        w = harklo.Writer(binary)
+        w.token(first)
+        w.token("<Sensitivity>")
+        w.float32(0.4)
+        w.token("<NumTemplates>")
+        w.int32(count)
+        for t in templates:
+            w.token("<Template>")
+            w.matrix(t)
+        return w.data()
+
+    t1 = np.arange(12, dtype=np.float32).reshape(6, 2)
+    t2 = np.ones((4, 2), dtype=np.float32)
+    for binary in (False, True):
+        form = "bin" if binary else "txt"
+        save("personal", "model-" + form, model(binary, 2, [t1, t2]))
+        save("personal", "negative-count-" + form, model(binary, -3, []))
+        save("personal", "huge-count-" + form, model(binary, 1 << 30, [t1]))
+        save("personal", "empty-template-" + form,
+             model(binary, 1, [np.zeros((0, 0), dtype=np.float32)]))
+        save("personal", "two-sizes-" + form,
+             model(binary, 2, [t1, np.ones((3, 5), dtype=np.float32)]))
+        save("personal", "universal-" + form,
+             model(binary, 1, [t1], first="<UniversalModel>"))
+        save("personal", "truncated-" + form, model(binary, 2, [t1, t2])[:-9])
+
 
 def main():
+    personal_models()
     for binary in (False, True):
         form = "bin" if binary else "txt"
         for name, components in NNET_SEEDS.items():
