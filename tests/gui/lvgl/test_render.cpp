@@ -126,12 +126,12 @@ TEST_F(FileFrame, TextIsDrawnInItsColour)
         for(int32_t x = 0; x < 320; x++) {
             size_t o = (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 2;
             uint16_t c = static_cast<uint16_t>(static_cast<uint8_t>(raw[o]) | (static_cast<uint8_t>(raw[o + 1]) << 8));
-            if(c == 0xFFFF) {
+            if(c != 0) {
                 EXPECT_TRUE(x >= 20 && x < 20 + w && y >= 20 && y < 20 + h) << x << "," << y;
                 lit++;
             }
         }
-    EXPECT_GT(lit, 30);
+    EXPECT_GT(lit, 40);
 }
 
 namespace {
@@ -268,4 +268,20 @@ TEST_F(FileFrame, TopLayerDrawsOverTheScreen)
     (void)modal;
     box(scr, 0, 0, 100, 100, 0xFF0000, 0);
     EXPECT_EQ(probe(50, 50), 0x0000FFu);
+}
+
+TEST_F(FileFrame, DarkDefaultThemeColoursScreensAndButtons)
+{
+    lv_theme_t * th = lv_theme_default_init(fb, lv_palette_main(LV_PALETTE_BLUE), lv_palette_main(LV_PALETTE_RED), true,
+                                            &lv_font_montserrat_14);
+    lv_display_set_theme(fb, th);
+    lv_obj_t * s = lv_obj_create(nullptr);
+    lv_obj_t * b = lv_button_create(s);
+    lv_obj_set_size(b, 100, 50);
+    lv_obj_center(b);
+    lv_screen_load(s);
+    EXPECT_EQ(probe(5, 5), 0x101418u);     /* #15171A in RGB565 */
+    EXPECT_EQ(probe(160, 120), 0x2196F7u); /* the blue palette's main shade, #2196F3 */
+    EXPECT_EQ(lv_obj_get_style_text_font(b, 0), &lv_font_montserrat_14);
+    EXPECT_GT(lv_obj_get_style_radius(b, 0), 0);
 }

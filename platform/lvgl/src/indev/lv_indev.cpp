@@ -342,18 +342,22 @@ void lv_indev_core_deinit(void)
 
 void lv_indev_forget_obj(lv_obj_t * obj)
 {
+    auto within = [obj](lv_obj_t * o) {
+        for(; o; o = o->parent)
+            if(o == obj) return true;
+        return false;
+    };
     for(lv_indev_t * i = g_head; i; i = i->next) {
-        bool hit = false;
-        for(lv_obj_t * o = i->pointer.act_obj; o; o = o->parent)
-            if(o == obj) hit = true;
-        if(hit || i->pointer.last_obj == obj || i->pointer.scroll_obj == obj) {
-            /* The press goes with the object. */
+        if(within(i->pointer.last_obj)) i->pointer.last_obj = nullptr;
+        if(within(i->pointer.last_pressed)) i->pointer.last_pressed = nullptr;
+        if(within(i->pointer.act_obj) || within(i->pointer.scroll_obj)) {
+            /* The press goes with the object: forget it now, or when the
+             * device's own processing returns. */
             i->pointer.act_obj = nullptr;
-            i->pointer.last_obj = nullptr;
             i->pointer.scroll_obj = nullptr;
             i->reset_query = 1;
+            if(g_active != i) reset_check(i);
         }
-        if(i->pointer.last_pressed == obj) i->pointer.last_pressed = nullptr;
     }
 }
 
