@@ -46,12 +46,13 @@ const StreamTexts kPlaybackTexts = {
 
 // Opens and starts a one-direction stream on the default device; on success
 // the stream holds one library initialisation.
-bool OpenDefaultStream(bool input, int channels, int sample_rate, unsigned long frames,
-                       PaStreamCallback* callback, void* user_data, PaStream** stream,
-                       const StreamTexts& texts) {
+// Lines are logged under the caller's name.
+bool OpenDefaultStream(const char* caller, bool input, int channels, int sample_rate,
+                       unsigned long frames, PaStreamCallback* callback, void* user_data,
+                       PaStream** stream, const StreamTexts& texts) {
   PaError err = Pa_Initialize();
   if (err != paNoError) {
-    LOG_ERROR("PortAudio error: %s", Pa_GetErrorText(err));
+    aichat_log("ERRO", caller, "PortAudio error: %s", Pa_GetErrorText(err));
     return false;
   }
   PaStreamParameters params;
@@ -60,7 +61,7 @@ bool OpenDefaultStream(bool input, int channels, int sample_rate, unsigned long 
   const PaDeviceInfo* info =
       params.device == paNoDevice ? nullptr : Pa_GetDeviceInfo(params.device);
   if (info == nullptr) {
-    LOG_ERROR("%s", texts.no_device);
+    aichat_log("ERRO", caller, "%s", texts.no_device);
     Pa_Terminate();
     return false;
   }
@@ -71,14 +72,14 @@ bool OpenDefaultStream(bool input, int channels, int sample_rate, unsigned long 
   err = Pa_OpenStream(stream, input ? &params : nullptr, input ? nullptr : &params,
                       sample_rate, frames, paClipOff, callback, user_data);
   if (err != paNoError) {
-    LOG_ERROR(texts.open_failed, Pa_GetErrorText(err));
+    aichat_log("ERRO", caller, texts.open_failed, Pa_GetErrorText(err));
     *stream = nullptr;
     Pa_Terminate();
     return false;
   }
   err = Pa_StartStream(*stream);
   if (err != paNoError) {
-    LOG_ERROR(texts.start_failed, Pa_GetErrorText(err));
+    aichat_log("ERRO", caller, texts.start_failed, Pa_GetErrorText(err));
     Pa_CloseStream(*stream);
     *stream = nullptr;
     Pa_Terminate();
@@ -88,15 +89,15 @@ bool OpenDefaultStream(bool input, int channels, int sample_rate, unsigned long 
 }
 
 // Stops and closes a stream and releases its library initialisation.
-bool CloseStream(PaStream** stream, const StreamTexts& texts) {
+bool CloseStream(const char* caller, PaStream** stream, const StreamTexts& texts) {
   PaError err = Pa_StopStream(*stream);
   if (err != paNoError) {
-    LOG_ERROR(texts.stop_failed, Pa_GetErrorText(err));
+    aichat_log("ERRO", caller, texts.stop_failed, Pa_GetErrorText(err));
     return false;
   }
   err = Pa_CloseStream(*stream);
   if (err != paNoError) {
-    LOG_ERROR(texts.close_failed, Pa_GetErrorText(err));
+    aichat_log("ERRO", caller, texts.close_failed, Pa_GetErrorText(err));
     return false;
   }
   *stream = nullptr;
@@ -158,8 +159,8 @@ bool AudioProcess::startRecording() {
     LOG_WARN("%s", kRecordTexts.already_running);
     return false;
   }
-  if (!OpenDefaultStream(true, channels_, sample_rate_, framesPerBuffer(), &recordCallback,
-                         this, &record_stream_, kRecordTexts))
+  if (!OpenDefaultStream(__func__, true, channels_, sample_rate_, framesPerBuffer(),
+                         &recordCallback, this, &record_stream_, kRecordTexts))
     return false;
   is_recording_ = true;
   LOG_INFO("%s", kRecordTexts.started);
@@ -178,7 +179,7 @@ bool AudioProcess::stopRecording() {
     wakeRecordReaders();
     return false;
   }
-  if (!CloseStream(&record_stream_, kRecordTexts)) {
+  if (!CloseStream(__func__, &record_stream_, kRecordTexts)) {
     // Still capturing, but a reader waiting for blocks is released anyway so
     // that its owner can join it.
     wakeRecordReaders();
@@ -237,8 +238,8 @@ bool AudioProcess::startPlaying() {
     LOG_WARN("%s", kPlaybackTexts.already_running);
     return false;
   }
-  if (!OpenDefaultStream(false, channels_, sample_rate_, framesPerBuffer(), &playCallback,
-                         this, &playback_stream_, kPlaybackTexts))
+  if (!OpenDefaultStream(__func__, false, channels_, sample_rate_, framesPerBuffer(),
+                         &playCallback, this, &playback_stream_, kPlaybackTexts))
     return false;
   is_playing_ = true;
   LOG_INFO("%s", kPlaybackTexts.started);
@@ -250,7 +251,7 @@ bool AudioProcess::stopPlaying() {
     LOG_WARN("%s", kPlaybackTexts.not_running);
     return false;
   }
-  if (!CloseStream(&playback_stream_, kPlaybackTexts)) return false;
+  if (!CloseStream(__func__, &playback_stream_, kPlaybackTexts)) return false;
   is_playing_ = false;
   LOG_INFO("%s", kPlaybackTexts.stopped);
   return true;

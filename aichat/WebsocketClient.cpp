@@ -79,7 +79,12 @@ void WebSocketClient::Connect() {
   }
   for (const auto& header : headers_) con->append_header(header.first, header.second);
   {
+    // Checked again under the lock: a pending attempt may have opened since.
     std::lock_guard<std::mutex> lock(hdl_mutex_);
+    if (connected_) {
+      LOG_INFO("Already connected.");
+      return;
+    }
     connection_hdl_ = con->get_handle();
   }
   client_.connect(con);
@@ -127,15 +132,16 @@ void WebSocketClient::Close() {
     std::lock_guard<std::mutex> lock(hdl_mutex_);
     hdl = connection_hdl_;
   }
-  CloseHandle(hdl);
+  if (CloseHandle(hdl)) close_requested_ = true;
 }
 
-void WebSocketClient::CloseHandle(websocketpp::connection_hdl hdl) {
+bool WebSocketClient::CloseHandle(websocketpp::connection_hdl hdl) {
   try {
     client_.close(hdl, websocketpp::close::status::going_away, kCloseReason);
-    close_requested_ = true;
+    return true;
   } catch (const std::exception& e) {
     LOG_ERROR("Error closing connection: %s", e.what());
+    return false;
   }
 }
 
@@ -165,13 +171,23 @@ void WebSocketClient::SetCloseCallback(CloseCallback callback) {
 }
 
 void WebSocketClient::on_open(websocketpp::connection_hdl hdl) {
+  bool adopt;
   {
     std::lock_guard<std::mutex> lock(hdl_mutex_);
-    connection_hdl_ = hdl;
+    adopt = !connected_;
+    if (adopt) {
+      connection_hdl_ = hdl;
+      close_requested_ = false;
+      connected_ = true;
+    }
   }
-  close_requested_ = false;
+  if (!adopt) {
+    // An earlier attempt opened while a later one is already open: only one
+    // connection is kept, so the extra one would never be closed.
+    CloseHandle(hdl);
+    return;
+  }
   LOG_INFO("Connection established.");
-  connected_ = true;
   // The owner is going away: a handshake that finished late must not keep
   // the I/O loop (and so the owner's join) alive.
   if (terminating_) Close();
@@ -205,7 +221,12 @@ void WebSocketClient::on_message(websocketpp::connection_hdl, Endpoint::message_
   }
 }
 
-void WebSocketClient::on_close(websocketpp::connection_hdl) {
+void WebSocketClient::on_close(websocketpp::connection_hdl hdl) {
+  {
+    // Only the kept connection counts; an extra one closed by on_open does not.
+    std::lock_guard<std::mutex> lock(hdl_mutex_);
+    if (hdl.owner_before(connection_hdl_) || connection_hdl_.owner_before(hdl)) return;
+  }
   LOG_WARN("Connection closed.");
   connected_ = false;
   CloseCallback callback;

@@ -49,7 +49,7 @@ class WebSocketClient {
   void on_close(websocketpp::connection_hdl hdl);
   void on_fail(websocketpp::connection_hdl hdl);
   void Send(const void* data, size_t len, websocketpp::frame::opcode::value op);
-  void CloseHandle(websocketpp::connection_hdl hdl);
+  bool CloseHandle(websocketpp::connection_hdl hdl);
 
   Endpoint client_;
   std::shared_ptr<std::thread> client_thread_;

@@ -227,7 +227,12 @@ int sys_set_time(int year, int month, int day, int hour, int minute, int second)
   const char *clock_file = std::getenv("ROBOT_CLOCK_FILE");
   if (clock_file && *clock_file) {
     FILE *f = fopen(clock_file, "w");
-    if (!f || fprintf(f, "%lld\n", static_cast<long long>(t)) < 0 || fclose(f) != 0) {
+    bool ok = f != nullptr;
+    if (f) {
+      ok = fprintf(f, "%lld\n", static_cast<long long>(t)) >= 0;
+      ok = fclose(f) == 0 && ok;
+    }
+    if (!ok) {
       perror("settimeofday failed");
       return -1;
     }
@@ -249,9 +254,9 @@ namespace {
 
 // Splits "host", "host:port" or "[v6-address]:port"; a bare IPv6
 // address (more than one colon) keeps the default port.
-void split_host_port(const char *spec, const char *default_port, std::string &host,
+void split_host_port(const char *addr, const char *default_port, std::string &host,
                      std::string &port) {
-  std::string s = spec ? spec : "";
+  std::string s = addr ? addr : "";
   port = default_port;
   if (!s.empty() && s[0] == '[') {
     size_t close = s.find(']');

@@ -20,17 +20,17 @@ LV_FONT_DECLARE(ui_font_heiti24)
 LV_FONT_DECLARE(ui_font_shuhei22)
 LV_FONT_DECLARE(ui_font_NuberBig90)
 
-LV_IMAGE_DECLARE(ui_img_calendar64_png)
-LV_IMAGE_DECLARE(ui_img_gamememory64_png)
-LV_IMAGE_DECLARE(ui_img_memo64_png)
-LV_IMAGE_DECLARE(ui_img_weather64_png)
-LV_IMAGE_DECLARE(ui_img_hand60_png)
-LV_IMAGE_DECLARE(ui_img_paint60_png)
-LV_IMAGE_DECLARE(ui_img_question60_png)
-LV_IMAGE_DECLARE(ui_img_think60_png)
-LV_IMAGE_DECLARE(ui_img_muyu128_png)
-LV_IMAGE_DECLARE(ui_img_clouds_png)
-LV_IMAGE_DECLARE(ui_img_sun_png)
+LV_IMAGE_DECLARE(ui_img_calendar64_png);
+LV_IMAGE_DECLARE(ui_img_gamememory64_png);
+LV_IMAGE_DECLARE(ui_img_memo64_png);
+LV_IMAGE_DECLARE(ui_img_weather64_png);
+LV_IMAGE_DECLARE(ui_img_hand60_png);
+LV_IMAGE_DECLARE(ui_img_paint60_png);
+LV_IMAGE_DECLARE(ui_img_question60_png);
+LV_IMAGE_DECLARE(ui_img_think60_png);
+LV_IMAGE_DECLARE(ui_img_muyu128_png);
+LV_IMAGE_DECLARE(ui_img_clouds_png);
+LV_IMAGE_DECLARE(ui_img_sun_png);
 
 #ifdef __cplusplus
 }

@@ -17,11 +17,12 @@ include_guard(GLOBAL)
 set(ROBOT_NODE_MODULES "${CMAKE_SOURCE_DIR}/tools/node_modules"
     CACHE PATH "npm packages installed by scripts/setup")
 find_program(ROBOT_NODE node REQUIRED)
-set(ROBOT_LV_FONT_CONV "${ROBOT_NODE_MODULES}/lv_font_conv/lv_font_conv.js")
+# Cache variables, so that every folder that includes this file sees them.
+set(ROBOT_LV_FONT_CONV "${ROBOT_NODE_MODULES}/lv_font_conv/lv_font_conv.js" CACHE INTERNAL "")
+set(ROBOT_FONTCONV_RUNNER "${CMAKE_CURRENT_LIST_DIR}/run_font_conv.js" CACHE INTERNAL "")
 if(NOT EXISTS "${ROBOT_LV_FONT_CONV}")
   message(FATAL_ERROR "lv_font_conv not found in ${ROBOT_NODE_MODULES}: run scripts/setup")
 endif()
-set(ROBOT_FONTCONV_RUNNER "${CMAKE_CURRENT_LIST_DIR}/run_font_conv.js")
 
 function(robot_lv_font out_var name)
   cmake_parse_arguments(F "" "SIZE;BPP;OUTPUT_DIR" "SOURCES;DEPENDS" ${ARGN})

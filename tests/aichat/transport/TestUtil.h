@@ -2,7 +2,12 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -16,6 +21,35 @@ bool Eventually(Pred pred, std::chrono::milliseconds timeout = std::chrono::seco
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
+}
+
+// Runs fn on a thread of its own and returns how long it took. A call that
+// is still running after `hang` ends the test process with a message, so
+// that a hang shows as a failure instead of a stuck test.
+inline std::chrono::steady_clock::duration TimeOrDie(std::function<void()> fn,
+                                                     std::chrono::seconds hang) {
+  struct Shared {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+  };
+  auto shared = std::make_shared<Shared>();
+  const auto start = std::chrono::steady_clock::now();
+  std::thread worker([shared, fn] {
+    fn();
+    std::lock_guard<std::mutex> lock(shared->m);
+    shared->done = true;
+    shared->cv.notify_all();
+  });
+  std::unique_lock<std::mutex> lock(shared->m);
+  if (!shared->cv.wait_for(lock, hang, [&] { return shared->done; })) {
+    fprintf(stderr, "call still blocked after %lld s\n", static_cast<long long>(hang.count()));
+    fflush(stderr);
+    std::_Exit(1);
+  }
+  lock.unlock();
+  worker.join();
+  return std::chrono::steady_clock::now() - start;
 }
 
 // A fresh directory under the build's temporary area.

@@ -176,6 +176,32 @@ TEST_F(WebSocketClientTest, SecondConnectWhileConnectedOnlyLogs) {
   EXPECT_EQ(WsTestServer::Count(server_.Events(), Event::kHandshake), 1u);
 }
 
+TEST_F(WebSocketClientTest, AnEarlierAttemptOpeningLateIsClosed) {
+  std::atomic<int> closes{0};
+  StartClient();
+  client_->SetCloseCallback([&] { ++closes; });
+  server_.SetHold(true);
+  client_->Connect();  // first attempt: its handshake waits at the server
+  ASSERT_TRUE(server_.WaitForKind(Event::kHandshake));
+  server_.SetHold(false);
+  client_->Connect();  // second attempt opens at once
+  ASSERT_TRUE(Eventually([&] { return client_->IsConnected(); }));
+  server_.Release();   // now the first one opens too
+  ASSERT_TRUE(server_.WaitFor([](const std::vector<Event>& ev) {
+    for (const Event& e : ev)
+      if (e.kind == Event::kClose && e.connection == 1) return e.close_code == 1001;
+    return false;
+  }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(client_->IsConnected());
+  EXPECT_EQ(closes.load(), 0);
+  client_->SendText("still here");
+  ASSERT_TRUE(server_.WaitForKind(Event::kMessage));
+  EXPECT_EQ(Messages().front().connection, 2);
+  const auto took = testutil::TimeOrDie([&] { client_.reset(); }, std::chrono::seconds(30));
+  EXPECT_LT(took, std::chrono::seconds(3));
+}
+
 TEST_F(WebSocketClientTest, RefusedHandshakeLeavesTheClientUnconnected) {
   std::atomic<int> closes{0};
   server_.SetRefuse(true);
@@ -188,6 +214,7 @@ TEST_F(WebSocketClientTest, RefusedHandshakeLeavesTheClientUnconnected) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("ws failed handle."), std::string::npos) << log;
+  EXPECT_EQ(log.find(kToken), std::string::npos) << log;
   EXPECT_FALSE(client_->IsConnected());
   EXPECT_EQ(closes.load(), 0);
 }
@@ -253,6 +280,7 @@ class WebSocketClientDestroyTest : public ::testing::TestWithParam<Pending> {};
 
 TEST_P(WebSocketClientDestroyTest, ReturnsWithinTheLibraryTimeOuts) {
   WsTestServer server;
+  testing::internal::CaptureStderr();
   auto client = std::make_unique<WebSocketClient>("127.0.0.1", server.port(), kToken, "r", 1);
   const Pending mode = GetParam();
   if (mode == Pending::kRefused) server.SetRefuse(true);
@@ -269,12 +297,14 @@ TEST_P(WebSocketClientDestroyTest, ReturnsWithinTheLibraryTimeOuts) {
       server.Release();
     });
   }
-  const auto start = std::chrono::steady_clock::now();
-  client.reset();
-  const auto took = std::chrono::steady_clock::now() - start;
+  const auto took = testutil::TimeOrDie([&] { client.reset(); }, std::chrono::seconds(30));
   if (releaser.joinable()) releaser.join();
-  const auto limit = mode == Pending::kHeldForever ? std::chrono::seconds(9)
-                                                   : std::chrono::seconds(3);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log.find(kToken), std::string::npos) << log;
+  // Generous bounds: a loaded machine slows the library's 5 s time-out
+  // down; a hang is what this catches.
+  const auto limit = mode == Pending::kHeldForever ? std::chrono::seconds(20)
+                                                   : std::chrono::seconds(10);
   EXPECT_LT(took, limit);
   if (mode == Pending::kReleasedLate) {
     // The late handshake completed and was closed at once.

@@ -264,8 +264,11 @@ class RobotEndToEnd(unittest.TestCase):
             self.assertIn(line, saved)
 
         # The home screen is in the frame buffer.
-        raw = wait_for(lambda: os.path.getsize(r.fb) >= 320 * 240 * 2 and open(r.fb, "rb").read(),
-                       10, "a frame")
+        def frame():
+            with open(r.fb, "rb") as f:
+                data = f.read()
+            return len(data) >= 320 * 240 * 2 and data
+        raw = wait_for(frame, 10, "a frame")
         self.assertEqual(320 * 240 * 2, len(raw))
         write_png(PNG_OUT, raw)
         pixels = struct.unpack("<%dH" % (320 * 240), raw)

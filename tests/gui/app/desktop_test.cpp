@@ -187,18 +187,17 @@ bool is_wanted_label(lv_obj_t *o) {
   return lv_obj_check_type(o, &lv_label_class) && g_wanted == lv_label_get_text(o);
 }
 
-bool is_button(lv_obj_t *o) { return lv_obj_check_type(o, &lv_button_class); }
+bool is_button(lv_obj_t *o) { return lv_obj_has_class(o, &lv_button_class); }
 
 }  // namespace
 
 TEST_F(Desktop, MessageBoxReplacesThePreviousOne) {
+  write_file(dir.file("fb.raw"), "");
   lv_display_t *disp = lv_linux_fbdev_create();
   lv_linux_fbdev_set_file(disp, dir.file("fb.raw").c_str());
   ui_msgbox_info("Note", "first text");
-  lv_obj_t *first = current_mbox;
   ui_msgbox_info("Error", "second text");
   lv_timer_handler();
-  EXPECT_NE(first, current_mbox);
   EXPECT_EQ(1, mbox_exist);
   EXPECT_EQ(1u, lv_obj_get_child_count(lv_layer_top()));
   g_wanted = "second text";

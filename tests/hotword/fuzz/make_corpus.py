@@ -33,6 +33,65 @@ def items(binary):
     return w.data()
 
 
+def nnet_file(binary, components, count=None):
+    """A network file without the binary marker: each component is a list
+    of (kind, value) items."""
+    w = harklo.Writer(binary, marker=False)
+    w.token("<Nnet>")
+    w.token("<NumComponents>")
+    w.int32(len(components) if count is None else count)
+    w.token("<Components>")
+    for items in components:
+        for kind, value in items:
+            getattr(w, kind)(value)
+    w.token("</Components>")
+    w.token("</Nnet>")
+    return w.data()
+
+
+def splice(dim, context, const):
+    return [("token", "<SpliceComponent>"), ("token", "<InputDim>"), ("int32", dim),
+            ("token", "<Context>"), ("int_list", context),
+            ("token", "<ConstComponentDim>"), ("int32", const),
+            ("token", "</SpliceComponent>")]
+
+
+def affine(rows, cols, bias):
+    return [("token", "<AffineComponent>"), ("token", "<LinearParams>"),
+            ("matrix", np.arange(rows * cols, dtype=np.float32).reshape(rows, cols) / 10),
+            ("token", "<BiasParams>"), ("vector", np.ones(bias, dtype=np.float32)),
+            ("token", "</AffineComponent>")]
+
+
+def dim_layer(name, dim):
+    return [("token", "<%s>" % name), ("token", "<Dim>"), ("int32", dim),
+            ("token", "</%s>" % name)]
+
+
+def posterior_map(in_dim, lists):
+    return ([("token", "<PosteriorMapComponent>"), ("token", "<InputDim>"), ("int32", in_dim),
+             ("token", "<OutputDim>"), ("int32", len(lists) + 1), ("token", "<Indices>")]
+            + [("int_list", l) for l in lists] + [("token", "</PosteriorMapComponent>")])
+
+
+def cmvn(scales, offsets):
+    return [("token", "<CmvnComponent>"), ("token", "<Scales>"),
+            ("vector", np.ones(scales, dtype=np.float32)), ("token", "<Offsets>"),
+            ("vector", np.zeros(offsets, dtype=np.float32)), ("token", "</CmvnComponent>")]
+
+
+NNET_SEEDS = {
+    "good": [cmvn(2, 2), splice(2, [-2, 0, 1], 1), affine(3, 4, 3),
+             dim_layer("RectifiedLinearComponent", 3), dim_layer("NormalizeComponent", 3),
+             dim_layer("SoftmaxComponent", 3), posterior_map(3, [[0, 1], [2]])],
+    "bad-bias-length": [affine(3, 2, 2)],
+    "bad-context-order": [splice(2, [0, -1, 1], 0)],
+    "bad-const-dim": [splice(2, [0], 3)],
+    "bad-map-index": [posterior_map(2, [[0, 2]])],
+    "bad-dim-mismatch": [affine(3, 2, 3), dim_layer("SoftmaxComponent", 4)],
+    "bad-cmvn-offsets": [cmvn(3, 2)],
+}
+
 def personal_models():
     """Personal model files: two good ones and malformed ones."""
     def model(binary, count, templates, first="<PersonalModel>"):
@@ -65,6 +124,14 @@ def personal_models():
 
 def main():
     personal_models()
+    for binary in (False, True):
+        form = "bin" if binary else "txt"
+        for name, components in NNET_SEEDS.items():
+            for no_pad in (0, 1):
+                save("nnet", "%s-%s-%d" % (name, form, no_pad),
+                     bytes([binary | no_pad << 1 | 8]) + nnet_file(binary, components))
+        save("nnet", "count-too-small-" + form,
+             bytes([binary]) + nnet_file(binary, [dim_layer("SoftmaxComponent", 2)] * 2, 1))
     for binary in (False, True):
         for seed in range(4):
             save("items", "items-%d-%d" % (binary, seed),

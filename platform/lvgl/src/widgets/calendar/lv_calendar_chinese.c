@@ -3,7 +3,7 @@
  * Gregorian to Chinese calendar conversion from a table of lunar years and
  * the names of lunar days, months and festivals.
  */
-#include "lv_calendar_chinese.h"
+#include "lv_calendar_private.h"
 #include "lv_calendar_chinese_table.h"
 
 #include <stddef.h>
@@ -57,14 +57,7 @@ static int32_t days_from_civil(int32_t y, int32_t m, int32_t d)
 
 static bool gregorian_valid(const lv_calendar_date_t * g)
 {
-    static const uint8_t mdays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if(g->month < 1 || g->month > 12 || g->day < 1) return false;
-    if(g->day > mdays[g->month - 1]) return false;
-    if(g->month == 2 && g->day == 29) {
-        int32_t y = g->year;
-        return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    }
-    return true;
+    return g->day >= 1 && g->day <= lv_calendar_days_in_month(g->year, g->month);
 }
 
 static int32_t new_year_days(int32_t lunar_year)
@@ -139,10 +132,7 @@ const char * lv_calendar_get_day_name(lv_calendar_date_t * gregorian)
         if(c.today.month == 12 && c.today.day >= 29) {
             /* New Year's Eve: the next day starts a lunar year */
             lv_calendar_date_t next = *gregorian;
-            static const uint8_t mdays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-            uint32_t mlen = mdays[next.month - 1];
-            if(next.month == 2 && ((next.year % 4 == 0 && next.year % 100 != 0) || next.year % 400 == 0)) mlen = 29;
-            if(next.day < mlen) next.day++;
+            if(next.day < lv_calendar_days_in_month(next.year, next.month)) next.day++;
             else {
                 next.day = 1;
                 if(next.month < 12) next.month++;

@@ -1,0 +1,844 @@
+/**
+ * @file lv_obj_pos.cpp
+ * Geometry: the layout update that turns the size/position styles into
+ * coordinates, alignment, flex rows and columns, invalidation, scrolling and
+ * hit testing.
+ */
+#include "../lv_internal.h"
+
+#include <string.h>
+
+namespace {
+
+int32_t class_w_def(const lv_obj_class_t * c)
+{
+    while(c && c->width_def == 0) c = c->base_class;
+    return c ? c->width_def : LV_DPI_DEF;
+}
+
+int32_t class_h_def(const lv_obj_class_t * c)
+{
+    while(c && c->height_def == 0) c = c->base_class;
+    return c ? c->height_def : LV_DPI_DEF;
+}
+
+bool has_style(const lv_obj_t * obj, lv_style_prop_t prop)
+{
+    lv_state_t state_inv = static_cast<lv_state_t>(~obj->state);
+    for(uint32_t i = 0; i < obj->style_cnt; i++) {
+        const lv_obj_style_t * os = &obj->styles[i];
+        if(lv_obj_style_get_selector_part(os->selector) != LV_PART_MAIN) continue;
+        if((lv_obj_style_get_selector_state(os->selector) & state_inv) != 0) continue;
+        lv_style_value_t v;
+        if(lv_style_get_prop(os->style, prop, &v) == LV_STYLE_RES_FOUND) return true;
+    }
+    return false;
+}
+
+int32_t style_w(const lv_obj_t * obj)
+{
+    return has_style(obj, LV_STYLE_WIDTH) ? lv_obj_get_style_width(obj, LV_PART_MAIN) : class_w_def(obj->class_p);
+}
+
+int32_t style_h(const lv_obj_t * obj)
+{
+    return has_style(obj, LV_STYLE_HEIGHT) ? lv_obj_get_style_height(obj, LV_PART_MAIN) : class_h_def(obj->class_p);
+}
+
+bool in_layout(const lv_obj_t * child)
+{
+    return !lv_obj_has_flag_any(child, LV_OBJ_FLAG_HIDDEN | LV_OBJ_FLAG_IGNORE_LAYOUT | LV_OBJ_FLAG_FLOATING);
+}
+
+bool is_flex(const lv_obj_t * obj)
+{
+    return lv_obj_get_style_layout(obj, LV_PART_MAIN) == LV_LAYOUT_FLEX;
+}
+
+int32_t calc_w(lv_obj_t * obj, int32_t parent_cw);
+int32_t calc_h(lv_obj_t * obj, int32_t parent_ch);
+
+void self_size(lv_obj_t * obj, lv_point_t * p)
+{
+    p->x = 0;
+    p->y = 0;
+    lv_obj_send_event(obj, LV_EVENT_GET_SELF_SIZE, p);
+}
+
+/* Width of the content: the widget's own content and the children, padding and border included. */
+int32_t content_w(lv_obj_t * obj)
+{
+    int32_t pl = lv_obj_get_style_pad_left(obj, 0), pr = lv_obj_get_style_pad_right(obj, 0);
+    int32_t bw = lv_obj_get_style_border_width(obj, 0);
+    lv_point_t self;
+    self_size(obj, &self);
+    int32_t w = self.x;
+    uint32_t cnt = lv_obj_get_child_count(obj);
+    bool flex = is_flex(obj);
+    bool row = flex && !(lv_obj_get_style_flex_flow(obj, 0) & LV_FLEX_COLUMN);
+    int32_t gap = lv_obj_get_style_pad_column(obj, 0);
+    int32_t sum = 0, n = 0;
+    for(uint32_t i = 0; i < cnt; i++) {
+        lv_obj_t * c = obj->spec_attr->children[i];
+        if(lv_obj_has_flag(c, LV_OBJ_FLAG_HIDDEN)) continue;
+        int32_t cw = calc_w(c, 0);
+        if(flex && in_layout(c)) {
+            if(row) {
+                sum += cw;
+                n++;
+            }
+            else if(cw > w) w = cw;
+            continue;
+        }
+        int32_t x = lv_pct_to_px(lv_obj_get_style_x(c, 0), 0);
+        lv_align_t a = lv_obj_get_style_align(c, 0);
+        int32_t need;
+        switch(a) {
+            case LV_ALIGN_DEFAULT: case LV_ALIGN_TOP_LEFT: case LV_ALIGN_LEFT_MID: case LV_ALIGN_BOTTOM_LEFT:
+                need = x + cw; break;
+            case LV_ALIGN_TOP_RIGHT: case LV_ALIGN_RIGHT_MID: case LV_ALIGN_BOTTOM_RIGHT:
+                need = cw - x; break;
+            default:
+                need = cw + 2 * LV_ABS(x); break;
+        }
+        if(need > w) w = need;
+    }
+    if(row && n > 0 && sum + gap * (n - 1) > w) w = sum + gap * (n - 1);
+    return w + pl + pr + 2 * bw;
+}
+
+int32_t content_h(lv_obj_t * obj)
+{
+    int32_t pt = lv_obj_get_style_pad_top(obj, 0), pb = lv_obj_get_style_pad_bottom(obj, 0);
+    int32_t bw = lv_obj_get_style_border_width(obj, 0);
+    lv_point_t self;
+    self_size(obj, &self);
+    int32_t h = self.y;
+    uint32_t cnt = lv_obj_get_child_count(obj);
+    bool flex = is_flex(obj);
+    bool col = flex && (lv_obj_get_style_flex_flow(obj, 0) & LV_FLEX_COLUMN);
+    int32_t gap = lv_obj_get_style_pad_row(obj, 0);
+    int32_t sum = 0, n = 0;
+    for(uint32_t i = 0; i < cnt; i++) {
+        lv_obj_t * c = obj->spec_attr->children[i];
+        if(lv_obj_has_flag(c, LV_OBJ_FLAG_HIDDEN)) continue;
+        int32_t ch = calc_h(c, 0);
+        if(flex && in_layout(c)) {
+            if(col) {
+                sum += ch;
+                n++;
+            }
+            else if(ch > h) h = ch;
+            continue;
+        }
+        int32_t y = lv_pct_to_px(lv_obj_get_style_y(c, 0), 0);
+        lv_align_t a = lv_obj_get_style_align(c, 0);
+        int32_t need;
+        switch(a) {
+            case LV_ALIGN_DEFAULT: case LV_ALIGN_TOP_LEFT: case LV_ALIGN_TOP_MID: case LV_ALIGN_TOP_RIGHT:
+                need = y + ch; break;
+            case LV_ALIGN_BOTTOM_LEFT: case LV_ALIGN_BOTTOM_MID: case LV_ALIGN_BOTTOM_RIGHT:
+                need = ch - y; break;
+            default:
+                need = ch + 2 * LV_ABS(y); break;
+        }
+        if(need > h) h = need;
+    }
+    if(col && n > 0 && sum + gap * (n - 1) > h) h = sum + gap * (n - 1);
+    return h + pt + pb + 2 * bw;
+}
+
+int32_t calc_w(lv_obj_t * obj, int32_t parent_cw)
+{
+    if(obj->parent == nullptr) return lv_display_get_horizontal_resolution(obj->disp);
+    int32_t w = style_w(obj);
+    if(w == LV_SIZE_CONTENT) w = content_w(obj);
+    else w = lv_pct_to_px(w, parent_cw);
+    int32_t minw = lv_pct_to_px(lv_obj_get_style_min_width(obj, 0), parent_cw);
+    int32_t maxw = lv_pct_to_px(lv_obj_get_style_max_width(obj, 0), parent_cw);
+    if(w > maxw) w = maxw;
+    if(w < minw) w = minw;
+    return w < 0 ? 0 : w;
+}
+
+int32_t calc_h(lv_obj_t * obj, int32_t parent_ch)
+{
+    if(obj->parent == nullptr) return lv_display_get_vertical_resolution(obj->disp);
+    int32_t h = style_h(obj);
+    if(h == LV_SIZE_CONTENT) h = content_h(obj);
+    else h = lv_pct_to_px(h, parent_ch);
+    int32_t minh = lv_pct_to_px(lv_obj_get_style_min_height(obj, 0), parent_ch);
+    int32_t maxh = lv_pct_to_px(lv_obj_get_style_max_height(obj, 0), parent_ch);
+    if(h > maxh) h = maxh;
+    if(h < minh) h = minh;
+    return h < 0 ? 0 : h;
+}
+
+void set_coords(lv_obj_t * obj, const lv_area_t * n)
+{
+    if(memcmp(&obj->coords, n, sizeof(lv_area_t)) == 0) return;
+    lv_area_t old = obj->coords;
+    bool size_changed = lv_area_get_width(&old) != lv_area_get_width(n) || lv_area_get_height(&old) != lv_area_get_height(n);
+    lv_obj_invalidate(obj);
+    obj->coords = *n;
+    lv_obj_invalidate(obj);
+    if(size_changed) lv_obj_send_event(obj, LV_EVENT_SIZE_CHANGED, &old);
+}
+
+void flex_place(lv_obj_t * obj, int32_t cx, int32_t cy, int32_t cw, int32_t ch);
+
+/* Compute the coordinates of obj (its size already known as w x h) and of its children. */
+void layout_obj(lv_obj_t * obj, int32_t w, int32_t h, int32_t x1, int32_t y1)
+{
+    lv_area_t n = {x1, y1, x1 + w - 1, y1 + h - 1};
+    set_coords(obj, &n);
+    obj->layout_inv = 0;
+
+    uint32_t cnt = lv_obj_get_child_count(obj);
+    if(cnt == 0) return;
+    int32_t bw = lv_obj_get_style_border_width(obj, 0);
+    int32_t cx = obj->coords.x1 + bw + lv_obj_get_style_pad_left(obj, 0);
+    int32_t cy = obj->coords.y1 + bw + lv_obj_get_style_pad_top(obj, 0);
+    int32_t cw = w - 2 * bw - lv_obj_get_style_pad_left(obj, 0) - lv_obj_get_style_pad_right(obj, 0);
+    int32_t ch = h - 2 * bw - lv_obj_get_style_pad_top(obj, 0) - lv_obj_get_style_pad_bottom(obj, 0);
+    int32_t sx = obj->spec_attr->scroll.x, sy = obj->spec_attr->scroll.y;
+
+    if(is_flex(obj)) {
+        flex_place(obj, cx - sx, cy - sy, cw, ch);
+    }
+    for(uint32_t i = 0; i < lv_obj_get_child_count(obj); i++) {
+        lv_obj_t * c = obj->spec_attr->children[i];
+        if(is_flex(obj) && in_layout(c)) continue;
+        int32_t ww = calc_w(c, cw);
+        int32_t hh = calc_h(c, ch);
+        int32_t x = lv_pct_to_px(lv_obj_get_style_x(c, 0), cw);
+        int32_t y = lv_pct_to_px(lv_obj_get_style_y(c, 0), ch);
+        lv_align_t a = lv_obj_get_style_align(c, 0);
+        int32_t ax = 0, ay = 0;
+        switch(a) {
+            case LV_ALIGN_TOP_MID: ax = cw / 2 - ww / 2; break;
+            case LV_ALIGN_TOP_RIGHT: ax = cw - ww; break;
+            case LV_ALIGN_BOTTOM_LEFT: ay = ch - hh; break;
+            case LV_ALIGN_BOTTOM_MID: ax = cw / 2 - ww / 2; ay = ch - hh; break;
+            case LV_ALIGN_BOTTOM_RIGHT: ax = cw - ww; ay = ch - hh; break;
+            case LV_ALIGN_LEFT_MID: ay = ch / 2 - hh / 2; break;
+            case LV_ALIGN_RIGHT_MID: ax = cw - ww; ay = ch / 2 - hh / 2; break;
+            case LV_ALIGN_CENTER: ax = cw / 2 - ww / 2; ay = ch / 2 - hh / 2; break;
+            default: break;
+        }
+        x += ax + lv_pct_to_px(lv_obj_get_style_translate_x(c, 0), ww);
+        y += ay + lv_pct_to_px(lv_obj_get_style_translate_y(c, 0), hh);
+        int32_t ox = cx - sx, oy = cy - sy;
+        if(lv_obj_has_flag(c, LV_OBJ_FLAG_FLOATING)) {
+            ox = cx;
+            oy = cy;
+        }
+        layout_obj(c, ww, hh, ox + x, oy + y);
+    }
+}
+
+int32_t flex_offset(lv_flex_align_t place, int32_t free_space, int32_t n, int32_t * gap_extra)
+{
+    *gap_extra = 0;
+    if(free_space <= 0 && place >= LV_FLEX_ALIGN_SPACE_EVENLY) return 0;
+    switch(place) {
+        case LV_FLEX_ALIGN_END: return free_space;
+        case LV_FLEX_ALIGN_CENTER: return free_space / 2;
+        case LV_FLEX_ALIGN_SPACE_EVENLY:
+            *gap_extra = free_space / (n + 1);
+            return *gap_extra;
+        case LV_FLEX_ALIGN_SPACE_AROUND:
+            *gap_extra = n > 0 ? free_space / n : 0;
+            return *gap_extra / 2;
+        case LV_FLEX_ALIGN_SPACE_BETWEEN:
+            *gap_extra = n > 1 ? free_space / (n - 1) : 0;
+            return 0;
+        default: return 0;
+    }
+}
+
+void flex_place(lv_obj_t * obj, int32_t cx, int32_t cy, int32_t cw, int32_t ch)
+{
+    lv_flex_flow_t flow = lv_obj_get_style_flex_flow(obj, 0);
+    bool row = !(flow & LV_FLEX_COLUMN);
+    bool rev = (flow & LV_FLEX_REVERSE) != 0;
+    lv_flex_align_t main_place = lv_obj_get_style_flex_main_place(obj, 0);
+    lv_flex_align_t cross_place = lv_obj_get_style_flex_cross_place(obj, 0);
+    int32_t gap = row ? lv_obj_get_style_pad_column(obj, 0) : lv_obj_get_style_pad_row(obj, 0);
+    uint32_t cnt = lv_obj_get_child_count(obj);
+    int32_t main_total = row ? cw : ch;
+    int32_t cross_total = row ? ch : cw;
+
+    int32_t used = 0, n = 0, grow_sum = 0;
+    for(uint32_t i = 0; i < cnt; i++) {
+        lv_obj_t * c = obj->spec_attr->children[i];
+        if(!in_layout(c)) continue;
+        uint8_t g = lv_obj_get_style_flex_grow(c, 0);
+        if(g) grow_sum += g;
+        else used += row ? calc_w(c, cw) : calc_h(c, ch);
+        n++;
+    }
+    if(n == 0) return;
+    used += gap * (n - 1);
+    int32_t free_space = main_total - used;
+    int32_t gap_extra = 0;
+    int32_t pos = grow_sum ? 0 : flex_offset(main_place, free_space, n, &gap_extra);
+    for(uint32_t k = 0; k < cnt; k++) {
+        uint32_t i = rev ? cnt - 1 - k : k;
+        lv_obj_t * c = obj->spec_attr->children[i];
+        if(!in_layout(c)) continue;
+        uint8_t g = lv_obj_get_style_flex_grow(c, 0);
+        int32_t ww = calc_w(c, cw), hh = calc_h(c, ch);
+        if(g && grow_sum) {
+            int32_t share = free_space > 0 ? free_space * g / grow_sum : 0;
+            if(row) ww = share;
+            else hh = share;
+        }
+        int32_t msize = row ? ww : hh;
+        int32_t csize = row ? hh : ww;
+        int32_t cpos = 0;
+        if(cross_place == LV_FLEX_ALIGN_CENTER) cpos = (cross_total - csize) / 2;
+        else if(cross_place == LV_FLEX_ALIGN_END) cpos = cross_total - csize;
+        int32_t x = row ? cx + pos : cx + cpos;
+        int32_t y = row ? cy + cpos : cy + pos;
+        x += lv_obj_get_style_translate_x(c, 0);
+        y += lv_obj_get_style_translate_y(c, 0);
+        layout_obj(c, ww, hh, x, y);
+        pos += msize + gap + gap_extra;
+    }
+}
+
+bool is_shown(const lv_obj_t * obj)
+{
+    for(const lv_obj_t * o = obj; o; o = o->parent)
+        if(lv_obj_has_flag(o, LV_OBJ_FLAG_HIDDEN)) return false;
+    return true;
+}
+
+} // namespace
+
+/* ---- The layout update ---- */
+
+void lv_obj_layout_screen(lv_obj_t * scr)
+{
+    int32_t w = lv_display_get_horizontal_resolution(scr->disp);
+    int32_t h = lv_display_get_vertical_resolution(scr->disp);
+    int32_t x = lv_obj_get_style_x(scr, 0) + lv_obj_get_style_translate_x(scr, 0);
+    int32_t y = lv_obj_get_style_y(scr, 0) + lv_obj_get_style_translate_y(scr, 0);
+    layout_obj(scr, w, h, x, y);
+}
+
+void lv_obj_mark_layout_as_dirty(lv_obj_t * obj)
+{
+    obj->layout_inv = 1;
+    lv_display_t * d = lv_obj_get_display(obj);
+    if(d) lv_display_mark_layout_dirty(d);
+}
+
+void lv_obj_update_layout(const lv_obj_t * obj)
+{
+    lv_display_t * d = obj ? lv_obj_get_display(obj) : lv_display_get_default();
+    if(d) lv_display_update_layout(d);
+}
+
+bool lv_obj_is_layout_positioned(const lv_obj_t * obj)
+{
+    if(obj->parent == nullptr || !in_layout(obj)) return false;
+    return is_flex(obj->parent);
+}
+
+void lv_obj_set_layout(lv_obj_t * obj, uint32_t layout)
+{
+    lv_obj_set_style_layout(obj, static_cast<uint16_t>(layout), 0);
+}
+
+/* ---- Setters ---- */
+
+void lv_obj_set_pos(lv_obj_t * obj, int32_t x, int32_t y)
+{
+    lv_obj_set_x(obj, x);
+    lv_obj_set_y(obj, y);
+}
+
+void lv_obj_set_x(lv_obj_t * obj, int32_t x)
+{
+    lv_style_value_t v;
+    if(lv_obj_get_local_style_prop(obj, LV_STYLE_X, &v, 0) == LV_STYLE_RES_FOUND && v.num == x) return;
+    lv_obj_set_style_x(obj, x, 0);
+}
+
+void lv_obj_set_y(lv_obj_t * obj, int32_t y)
+{
+    lv_style_value_t v;
+    if(lv_obj_get_local_style_prop(obj, LV_STYLE_Y, &v, 0) == LV_STYLE_RES_FOUND && v.num == y) return;
+    lv_obj_set_style_y(obj, y, 0);
+}
+
+void lv_obj_set_size(lv_obj_t * obj, int32_t w, int32_t h)
+{
+    lv_obj_set_width(obj, w);
+    lv_obj_set_height(obj, h);
+}
+
+void lv_obj_set_width(lv_obj_t * obj, int32_t w)
+{
+    lv_style_value_t v;
+    if(lv_obj_get_local_style_prop(obj, LV_STYLE_WIDTH, &v, 0) == LV_STYLE_RES_FOUND && v.num == w) return;
+    lv_obj_set_style_width(obj, w, 0);
+}
+
+void lv_obj_set_height(lv_obj_t * obj, int32_t h)
+{
+    lv_style_value_t v;
+    if(lv_obj_get_local_style_prop(obj, LV_STYLE_HEIGHT, &v, 0) == LV_STYLE_RES_FOUND && v.num == h) return;
+    lv_obj_set_style_height(obj, h, 0);
+}
+
+void lv_obj_set_content_width(lv_obj_t * obj, int32_t w)
+{
+    int32_t extra = lv_obj_get_style_pad_left(obj, 0) + lv_obj_get_style_pad_right(obj, 0) +
+                    2 * lv_obj_get_style_border_width(obj, 0);
+    lv_obj_set_width(obj, w + extra);
+}
+
+void lv_obj_set_content_height(lv_obj_t * obj, int32_t h)
+{
+    int32_t extra = lv_obj_get_style_pad_top(obj, 0) + lv_obj_get_style_pad_bottom(obj, 0) +
+                    2 * lv_obj_get_style_border_width(obj, 0);
+    lv_obj_set_height(obj, h + extra);
+}
+
+bool lv_obj_refr_size(lv_obj_t * obj)
+{
+    lv_obj_update_layout(obj);
+    return true;
+}
+
+void lv_obj_refr_pos(lv_obj_t * obj)
+{
+    lv_obj_update_layout(obj);
+}
+
+void lv_obj_set_align(lv_obj_t * obj, lv_align_t align)
+{
+    lv_obj_set_style_align(obj, align, 0);
+}
+
+void lv_obj_align(lv_obj_t * obj, lv_align_t align, int32_t x_ofs, int32_t y_ofs)
+{
+    lv_obj_set_style_align(obj, align, 0);
+    lv_obj_set_pos(obj, x_ofs, y_ofs);
+}
+
+void lv_obj_align_to(lv_obj_t * obj, const lv_obj_t * base, lv_align_t align, int32_t x_ofs, int32_t y_ofs)
+{
+    lv_obj_update_layout(obj);
+    if(base == nullptr) base = obj->parent;
+    if(base == nullptr) return;
+    lv_area_t a = obj->coords;
+    lv_area_align(&base->coords, &a, align, x_ofs, y_ofs);
+    lv_obj_t * parent = obj->parent;
+    int32_t px = 0, py = 0;
+    if(parent) {
+        int32_t bw = lv_obj_get_style_border_width(parent, 0);
+        px = parent->coords.x1 + bw + lv_obj_get_style_pad_left(parent, 0) - lv_obj_get_scroll_x(parent);
+        py = parent->coords.y1 + bw + lv_obj_get_style_pad_top(parent, 0) - lv_obj_get_scroll_y(parent);
+    }
+    lv_obj_set_style_align(obj, LV_ALIGN_TOP_LEFT, 0);
+    lv_obj_set_pos(obj, a.x1 - px, a.y1 - py);
+}
+
+void lv_obj_move_to(lv_obj_t * obj, int32_t x, int32_t y)
+{
+    lv_obj_set_pos(obj, x, y);
+}
+
+void lv_obj_move_children_by(lv_obj_t * obj, int32_t x_diff, int32_t y_diff, bool ignore_floating)
+{
+    for(uint32_t i = 0; i < lv_obj_get_child_count(obj); i++) {
+        lv_obj_t * c = obj->spec_attr->children[i];
+        if(ignore_floating && lv_obj_has_flag(c, LV_OBJ_FLAG_FLOATING)) continue;
+        lv_area_move(&c->coords, x_diff, y_diff);
+        lv_obj_move_children_by(c, x_diff, y_diff, false);
+    }
+}
+
+/* ---- Getters ---- */
+
+void lv_obj_get_coords(const lv_obj_t * obj, lv_area_t * coords) { *coords = obj->coords; }
+int32_t lv_obj_get_width(const lv_obj_t * obj) { return lv_area_get_width(&obj->coords); }
+int32_t lv_obj_get_height(const lv_obj_t * obj) { return lv_area_get_height(&obj->coords); }
+
+int32_t lv_obj_get_x(const lv_obj_t * obj)
+{
+    const lv_obj_t * p = obj->parent;
+    if(p == nullptr) return obj->coords.x1;
+    return obj->coords.x1 - p->coords.x1 + lv_obj_get_scroll_x(p) - lv_obj_get_style_pad_left(p, 0) -
+           lv_obj_get_style_border_width(p, 0);
+}
+
+int32_t lv_obj_get_y(const lv_obj_t * obj)
+{
+    const lv_obj_t * p = obj->parent;
+    if(p == nullptr) return obj->coords.y1;
+    return obj->coords.y1 - p->coords.y1 + lv_obj_get_scroll_y(p) - lv_obj_get_style_pad_top(p, 0) -
+           lv_obj_get_style_border_width(p, 0);
+}
+
+int32_t lv_obj_get_x2(const lv_obj_t * obj) { return lv_obj_get_x(obj) + lv_obj_get_width(obj); }
+int32_t lv_obj_get_y2(const lv_obj_t * obj) { return lv_obj_get_y(obj) + lv_obj_get_height(obj); }
+int32_t lv_obj_get_x_aligned(const lv_obj_t * obj) { return lv_obj_get_style_x(obj, 0); }
+int32_t lv_obj_get_y_aligned(const lv_obj_t * obj) { return lv_obj_get_style_y(obj, 0); }
+
+int32_t lv_obj_get_content_width(const lv_obj_t * obj)
+{
+    return lv_obj_get_width(obj) - lv_obj_get_style_pad_left(obj, 0) - lv_obj_get_style_pad_right(obj, 0) -
+           2 * lv_obj_get_style_border_width(obj, 0);
+}
+
+int32_t lv_obj_get_content_height(const lv_obj_t * obj)
+{
+    return lv_obj_get_height(obj) - lv_obj_get_style_pad_top(obj, 0) - lv_obj_get_style_pad_bottom(obj, 0) -
+           2 * lv_obj_get_style_border_width(obj, 0);
+}
+
+void lv_obj_get_content_coords(const lv_obj_t * obj, lv_area_t * area)
+{
+    int32_t bw = lv_obj_get_style_border_width(obj, 0);
+    *area = obj->coords;
+    area->x1 += bw + lv_obj_get_style_pad_left(obj, 0);
+    area->x2 -= bw + lv_obj_get_style_pad_right(obj, 0);
+    area->y1 += bw + lv_obj_get_style_pad_top(obj, 0);
+    area->y2 -= bw + lv_obj_get_style_pad_bottom(obj, 0);
+}
+
+int32_t lv_obj_get_self_width(const lv_obj_t * obj)
+{
+    lv_point_t p;
+    self_size(const_cast<lv_obj_t *>(obj), &p);
+    return p.x;
+}
+
+int32_t lv_obj_get_self_height(const lv_obj_t * obj)
+{
+    lv_point_t p;
+    self_size(const_cast<lv_obj_t *>(obj), &p);
+    return p.y;
+}
+
+bool lv_obj_refresh_self_size(lv_obj_t * obj)
+{
+    lv_obj_mark_layout_as_dirty(obj);
+    return true;
+}
+
+int32_t lv_clamp_width(int32_t width, int32_t min_width, int32_t max_width, int32_t ref_width)
+{
+    int32_t mn = lv_pct_to_px(min_width, ref_width), mx = lv_pct_to_px(max_width, ref_width);
+    return LV_CLAMP(mn, width, mx);
+}
+
+int32_t lv_clamp_height(int32_t height, int32_t min_height, int32_t max_height, int32_t ref_height)
+{
+    int32_t mn = lv_pct_to_px(min_height, ref_height), mx = lv_pct_to_px(max_height, ref_height);
+    return LV_CLAMP(mn, height, mx);
+}
+
+/* ---- Invalidation and visibility ---- */
+
+bool lv_obj_area_is_visible(const lv_obj_t * obj, lv_area_t * area)
+{
+    if(!is_shown(obj)) return false;
+    lv_display_t * d = lv_obj_get_display(obj);
+    if(d == nullptr) return false;
+    lv_area_t scr = {0, 0, d->hor_res - 1, d->ver_res - 1};
+    if(!lv_area_intersect(area, area, &scr)) return false;
+    /* Clip to the parents (children outside them are not drawn). */
+    for(const lv_obj_t * p = obj->parent; p; p = p->parent) {
+        if(lv_obj_has_flag(p, LV_OBJ_FLAG_OVERFLOW_VISIBLE)) continue;
+        lv_area_t pa = p->coords;
+        int32_t ext = lv_obj_get_ext_draw_size(p);
+        (void)ext;
+        if(!lv_area_intersect(area, area, &pa)) return false;
+    }
+    return true;
+}
+
+bool lv_obj_is_visible(const lv_obj_t * obj)
+{
+    lv_area_t a = obj->coords;
+    return lv_obj_area_is_visible(obj, &a);
+}
+
+void lv_obj_invalidate_area(const lv_obj_t * obj, const lv_area_t * area)
+{
+    lv_display_t * d = lv_obj_get_display(obj);
+    if(d == nullptr || !lv_display_is_invalidation_enabled(d)) return;
+    lv_area_t a = *area;
+    if(lv_obj_area_is_visible(obj, &a)) lv_inv_area(d, &a);
+}
+
+void lv_obj_invalidate(const lv_obj_t * obj)
+{
+    if(obj == nullptr) return;
+    lv_area_t a = obj->coords;
+    if(a.x2 < a.x1 || a.y2 < a.y1) return;
+    int32_t ext = lv_obj_get_ext_draw_size(obj);
+    lv_area_increase(&a, ext, ext);
+    lv_obj_invalidate_area(obj, &a);
+}
+
+void lv_obj_set_ext_click_area(lv_obj_t * obj, int32_t size)
+{
+    lv_obj_allocate_spec_attr(obj);
+    obj->spec_attr->ext_click_pad = size;
+}
+
+void lv_obj_get_click_area(const lv_obj_t * obj, lv_area_t * area)
+{
+    *area = obj->coords;
+    if(obj->spec_attr) lv_area_increase(area, obj->spec_attr->ext_click_pad, obj->spec_attr->ext_click_pad);
+}
+
+bool lv_obj_hit_test(lv_obj_t * obj, const lv_point_t * point)
+{
+    if(!lv_obj_has_flag(obj, LV_OBJ_FLAG_CLICKABLE)) return false;
+    lv_area_t a;
+    lv_obj_get_click_area(obj, &a);
+    if(!lv_area_is_point_on(&a, point, 0)) return false;
+    if(lv_obj_has_flag(obj, LV_OBJ_FLAG_ADV_HITTEST)) {
+        lv_hit_test_info_t info = {point, true};
+        lv_obj_send_event(obj, LV_EVENT_HIT_TEST, &info);
+        return info.res;
+    }
+    return true;
+}
+
+/* ---- Scrolling ---- */
+
+void lv_obj_set_scrollbar_mode(lv_obj_t * obj, lv_scrollbar_mode_t mode)
+{
+    lv_obj_allocate_spec_attr(obj);
+    obj->spec_attr->scrollbar_mode = mode;
+    lv_obj_invalidate(obj);
+}
+
+void lv_obj_set_scroll_dir(lv_obj_t * obj, lv_dir_t dir)
+{
+    lv_obj_allocate_spec_attr(obj);
+    obj->spec_attr->scroll_dir = dir;
+}
+
+void lv_obj_set_scroll_snap_x(lv_obj_t * obj, lv_scroll_snap_t align)
+{
+    lv_obj_allocate_spec_attr(obj);
+    obj->spec_attr->scroll_snap_x = align;
+}
+
+void lv_obj_set_scroll_snap_y(lv_obj_t * obj, lv_scroll_snap_t align)
+{
+    lv_obj_allocate_spec_attr(obj);
+    obj->spec_attr->scroll_snap_y = align;
+}
+
+lv_scrollbar_mode_t lv_obj_get_scrollbar_mode(const lv_obj_t * obj)
+{
+    return obj->spec_attr ? static_cast<lv_scrollbar_mode_t>(obj->spec_attr->scrollbar_mode) : LV_SCROLLBAR_MODE_AUTO;
+}
+
+lv_dir_t lv_obj_get_scroll_dir(const lv_obj_t * obj)
+{
+    return obj->spec_attr ? static_cast<lv_dir_t>(obj->spec_attr->scroll_dir) : LV_DIR_ALL;
+}
+
+lv_scroll_snap_t lv_obj_get_scroll_snap_x(const lv_obj_t * obj)
+{
+    return obj->spec_attr ? static_cast<lv_scroll_snap_t>(obj->spec_attr->scroll_snap_x) : LV_SCROLL_SNAP_NONE;
+}
+
+lv_scroll_snap_t lv_obj_get_scroll_snap_y(const lv_obj_t * obj)
+{
+    return obj->spec_attr ? static_cast<lv_scroll_snap_t>(obj->spec_attr->scroll_snap_y) : LV_SCROLL_SNAP_NONE;
+}
+
+int32_t lv_obj_get_scroll_x(const lv_obj_t * obj) { return obj->spec_attr ? obj->spec_attr->scroll.x : 0; }
+int32_t lv_obj_get_scroll_y(const lv_obj_t * obj) { return obj->spec_attr ? obj->spec_attr->scroll.y : 0; }
+int32_t lv_obj_get_scroll_top(lv_obj_t * obj) { return lv_obj_get_scroll_y(obj); }
+int32_t lv_obj_get_scroll_left(lv_obj_t * obj) { return lv_obj_get_scroll_x(obj); }
+
+int32_t lv_obj_get_scroll_bottom(lv_obj_t * obj)
+{
+    int32_t bw = lv_obj_get_style_border_width(obj, 0);
+    int32_t pb = lv_obj_get_style_pad_bottom(obj, 0), pt = lv_obj_get_style_pad_top(obj, 0);
+    int32_t child_res = LV_COORD_MIN;
+    for(uint32_t i = 0; i < lv_obj_get_child_count(obj); i++) {
+        lv_obj_t * c = obj->spec_attr->children[i];
+        if(lv_obj_has_flag_any(c, LV_OBJ_FLAG_HIDDEN | LV_OBJ_FLAG_FLOATING)) continue;
+        child_res = LV_MAX(child_res, c->coords.y2);
+    }
+    if(child_res != LV_COORD_MIN) child_res -= obj->coords.y2 - pb - bw;
+    int32_t self_h = lv_obj_get_self_height(obj);
+    self_h = self_h - (lv_obj_get_height(obj) - pt - pb - 2 * bw) - lv_obj_get_scroll_y(obj);
+    return LV_MAX(child_res, self_h);
+}
+
+int32_t lv_obj_get_scroll_right(lv_obj_t * obj)
+{
+    int32_t bw = lv_obj_get_style_border_width(obj, 0);
+    int32_t pr = lv_obj_get_style_pad_right(obj, 0), pl = lv_obj_get_style_pad_left(obj, 0);
+    int32_t child_res = LV_COORD_MIN;
+    for(uint32_t i = 0; i < lv_obj_get_child_count(obj); i++) {
+        lv_obj_t * c = obj->spec_attr->children[i];
+        if(lv_obj_has_flag_any(c, LV_OBJ_FLAG_HIDDEN | LV_OBJ_FLAG_FLOATING)) continue;
+        child_res = LV_MAX(child_res, c->coords.x2);
+    }
+    if(child_res != LV_COORD_MIN) child_res -= obj->coords.x2 - pr - bw;
+    int32_t self_w = lv_obj_get_self_width(obj);
+    self_w = self_w - (lv_obj_get_width(obj) - pl - pr - 2 * bw) - lv_obj_get_scroll_x(obj);
+    return LV_MAX(child_res, self_w);
+}
+
+void lv_obj_get_scroll_end(lv_obj_t * obj, lv_point_t * end)
+{
+    end->x = lv_obj_get_scroll_x(obj);
+    end->y = lv_obj_get_scroll_y(obj);
+}
+
+void lv_obj_scroll_by(lv_obj_t * obj, int32_t dx, int32_t dy, lv_anim_enable_t anim_en)
+{
+    (void)anim_en;
+    if(dx == 0 && dy == 0) return;
+    lv_obj_allocate_spec_attr(obj);
+    obj->spec_attr->scroll.x -= dx;
+    obj->spec_attr->scroll.y -= dy;
+    lv_obj_move_children_by(obj, dx, dy, true);
+    lv_obj_mark_layout_as_dirty(obj);
+    lv_obj_invalidate(obj);
+    lv_obj_send_event(obj, LV_EVENT_SCROLL, nullptr);
+}
+
+void lv_obj_scroll_by_bounded(lv_obj_t * obj, int32_t dx, int32_t dy, lv_anim_enable_t anim_en)
+{
+    int32_t st = lv_obj_get_scroll_top(obj), sb = lv_obj_get_scroll_bottom(obj);
+    int32_t sl = lv_obj_get_scroll_left(obj), sr = lv_obj_get_scroll_right(obj);
+    /* dy > 0 moves the content down: at most back to the top. */
+    if(dy > 0) dy = LV_MIN(dy, LV_MAX(st, 0));
+    else dy = LV_MAX(dy, -LV_MAX(sb, 0));
+    if(dx > 0) dx = LV_MIN(dx, LV_MAX(sl, 0));
+    else dx = LV_MAX(dx, -LV_MAX(sr, 0));
+    lv_obj_scroll_by(obj, dx, dy, anim_en);
+}
+
+void lv_obj_scroll_to(lv_obj_t * obj, int32_t x, int32_t y, lv_anim_enable_t anim_en)
+{
+    lv_obj_scroll_by(obj, lv_obj_get_scroll_x(obj) - x, lv_obj_get_scroll_y(obj) - y, anim_en);
+}
+
+void lv_obj_scroll_to_x(lv_obj_t * obj, int32_t x, lv_anim_enable_t anim_en)
+{
+    lv_obj_scroll_by(obj, lv_obj_get_scroll_x(obj) - x, 0, anim_en);
+}
+
+void lv_obj_scroll_to_y(lv_obj_t * obj, int32_t y, lv_anim_enable_t anim_en)
+{
+    lv_obj_scroll_by(obj, 0, lv_obj_get_scroll_y(obj) - y, anim_en);
+}
+
+void lv_obj_scroll_to_view(lv_obj_t * obj, lv_anim_enable_t anim_en)
+{
+    lv_obj_t * parent = obj->parent;
+    if(parent == nullptr) return;
+    lv_obj_update_layout(obj);
+    lv_area_t pa;
+    lv_obj_get_content_coords(parent, &pa);
+    int32_t dy = 0, dx = 0;
+    if(obj->coords.y1 < pa.y1) dy = pa.y1 - obj->coords.y1;
+    else if(obj->coords.y2 > pa.y2) dy = pa.y2 - obj->coords.y2;
+    if(obj->coords.x1 < pa.x1) dx = pa.x1 - obj->coords.x1;
+    else if(obj->coords.x2 > pa.x2) dx = pa.x2 - obj->coords.x2;
+    lv_obj_scroll_by(parent, dx, dy, anim_en);
+}
+
+void lv_obj_scroll_to_view_recursive(lv_obj_t * obj, lv_anim_enable_t anim_en)
+{
+    for(lv_obj_t * o = obj; o && o->parent; o = o->parent) lv_obj_scroll_to_view(o, anim_en);
+}
+
+bool lv_obj_is_scrolling(const lv_obj_t * obj)
+{
+    for(lv_indev_t * i = lv_indev_get_next(nullptr); i; i = lv_indev_get_next(i))
+        if(lv_indev_get_scroll_obj(i) == obj) return true;
+    return false;
+}
+
+void lv_obj_update_snap(lv_obj_t * obj, lv_anim_enable_t anim_en)
+{
+    (void)obj;
+    (void)anim_en;
+}
+
+void lv_obj_get_scrollbar_area(lv_obj_t * obj, lv_area_t * hor, lv_area_t * ver)
+{
+    lv_area_set(hor, 0, 0, -1, -1);
+    lv_area_set(ver, 0, 0, -1, -1);
+    if(!lv_obj_has_flag(obj, LV_OBJ_FLAG_SCROLLABLE)) return;
+    lv_scrollbar_mode_t sm = lv_obj_get_scrollbar_mode(obj);
+    if(sm == LV_SCROLLBAR_MODE_OFF) return;
+    bool scrolling = lv_obj_is_scrolling(obj);
+    if((sm == LV_SCROLLBAR_MODE_ACTIVE || sm == LV_SCROLLBAR_MODE_AUTO) && !scrolling) return;
+    int32_t st = lv_obj_get_scroll_top(obj), sb = lv_obj_get_scroll_bottom(obj);
+    int32_t h = lv_obj_get_height(obj);
+    int32_t content_h = h + LV_MAX(st, 0) + LV_MAX(sb, 0);
+    if(content_h <= h && sm != LV_SCROLLBAR_MODE_ON) return;
+    if(!(lv_obj_get_scroll_dir(obj) & LV_DIR_VER)) return;
+    int32_t w = lv_obj_get_style_width(obj, LV_PART_SCROLLBAR);
+    if(w <= 0) w = 4;
+    int32_t pad = lv_obj_get_style_pad_right(obj, LV_PART_SCROLLBAR);
+    int32_t track = h - 2 * pad;
+    int32_t len = content_h > 0 ? LV_MAX(track * h / content_h, 10) : track;
+    int32_t pos = content_h > h ? (track - len) * LV_MAX(st, 0) / (content_h - h) : 0;
+    ver->x2 = obj->coords.x2 - pad;
+    ver->x1 = ver->x2 - w + 1;
+    ver->y1 = obj->coords.y1 + pad + pos;
+    ver->y2 = ver->y1 + len - 1;
+}
+
+void lv_obj_scrollbar_invalidate(lv_obj_t * obj)
+{
+    lv_obj_invalidate(obj);
+}
+
+void lv_obj_readjust_scroll(lv_obj_t * obj, lv_anim_enable_t anim_en)
+{
+    int32_t st = lv_obj_get_scroll_top(obj), sb = lv_obj_get_scroll_bottom(obj);
+    if(sb < 0 && st > 0) lv_obj_scroll_by(obj, 0, LV_MIN(st, -sb), anim_en);
+    else if(st < 0) lv_obj_scroll_by(obj, 0, st, anim_en);
+    int32_t sl = lv_obj_get_scroll_left(obj), sr = lv_obj_get_scroll_right(obj);
+    if(sr < 0 && sl > 0) lv_obj_scroll_by(obj, LV_MIN(sl, -sr), 0, anim_en);
+    else if(sl < 0) lv_obj_scroll_by(obj, sl, 0, anim_en);
+}
+
+/* ---- Flex setters ---- */
+
+void lv_flex_init(void) {}
+
+void lv_obj_set_flex_flow(lv_obj_t * obj, lv_flex_flow_t flow)
+{
+    lv_obj_set_style_flex_flow(obj, flow, 0);
+    lv_obj_set_style_layout(obj, LV_LAYOUT_FLEX, 0);
+}
+
+void lv_obj_set_flex_align(lv_obj_t * obj, lv_flex_align_t main_place, lv_flex_align_t cross_place,
+                           lv_flex_align_t track_cross_place)
+{
+    lv_obj_set_style_flex_main_place(obj, main_place, 0);
+    lv_obj_set_style_flex_cross_place(obj, cross_place, 0);
+    lv_obj_set_style_flex_track_place(obj, track_cross_place, 0);
+    lv_obj_set_style_layout(obj, LV_LAYOUT_FLEX, 0);
+}
+
+void lv_obj_set_flex_grow(lv_obj_t * obj, uint8_t grow)
+{
+    lv_obj_set_style_flex_grow(obj, grow, 0);
+    if(obj->parent) lv_obj_mark_layout_as_dirty(obj->parent);
+}

@@ -1,0 +1,576 @@
+/**
+ * @file lv_draw_sw.cpp
+ * Software rasteriser into RGB565 layers: anti-aliased rounded rectangles,
+ * borders, soft shadows, glyphs of 1-8 bpp fonts, images (RGB565, RGB565A8,
+ * ARGB8888, XRGB8888, RGB888, A8, L8) with rotation and scaling, lines with
+ * round or flat ends, and arcs.
+ */
+#include "../../lv_internal.h"
+
+#include <math.h>
+#include <string.h>
+
+namespace {
+
+inline uint16_t to565(lv_color_t c)
+{
+    return static_cast<uint16_t>(((c.red & 0xF8) << 8) | ((c.green & 0xFC) << 3) | (c.blue >> 3));
+}
+
+inline uint16_t mix565(uint16_t fg, uint16_t bg, uint32_t opa)
+{
+    uint32_t a = (opa + 4) >> 3; /* 0..32 */
+    uint32_t f = (fg | (static_cast<uint32_t>(fg) << 16)) & 0x07E0F81Fu;
+    uint32_t b = (bg | (static_cast<uint32_t>(bg) << 16)) & 0x07E0F81Fu;
+    uint32_t r = ((((f - b) * a) >> 5) + b) & 0x07E0F81Fu;
+    return static_cast<uint16_t>(r | (r >> 16));
+}
+
+inline void blend(uint16_t * p, uint16_t c, uint32_t opa)
+{
+    if(opa >= LV_OPA_MAX) *p = c;
+    else if(opa > LV_OPA_MIN) *p = mix565(c, *p, opa);
+}
+
+struct Target {
+    uint8_t * data = nullptr;
+    int32_t stride = 0;
+    lv_area_t buf_area{};
+    lv_area_t clip{};
+    bool ok = false;
+
+    uint16_t * px(int32_t x, int32_t y) const
+    {
+        return reinterpret_cast<uint16_t *>(data + (y - buf_area.y1) * stride) + (x - buf_area.x1);
+    }
+};
+
+Target target(lv_layer_t * layer)
+{
+    Target t;
+    lv_draw_buf_t * b = layer->draw_buf;
+    if(b == nullptr || b->data == nullptr) return t;
+    if(b->header.cf != LV_COLOR_FORMAT_RGB565) {
+        static bool warned = false;
+        if(!warned) LV_LOG_WARN("only RGB565 layers can be drawn into");
+        warned = true;
+        return t;
+    }
+    t.data = b->data;
+    t.stride = b->header.stride ? b->header.stride : b->header.w * 2;
+    t.buf_area = layer->buf_area;
+    lv_area_t buf_abs = {layer->buf_area.x1, layer->buf_area.y1, layer->buf_area.x1 + b->header.w - 1,
+                         layer->buf_area.y1 + b->header.h - 1};
+    lv_area_t c;
+    if(!lv_area_intersect(&c, &layer->_clip_area, &buf_abs)) return t;
+    t.clip = c;
+    t.ok = true;
+    return t;
+}
+
+/* Coverage (0..255) of the pixel (x, y) by a rounded rectangle, for pixels in a corner zone. */
+inline uint32_t corner_cov(int32_t x, int32_t y, const lv_area_t & a, int32_t r)
+{
+    if(r <= 0) return 255;
+    float cx, cy;
+    if(x < a.x1 + r) cx = static_cast<float>(a.x1 + r);
+    else if(x > a.x2 - r) cx = static_cast<float>(a.x2 - r + 1);
+    else return 255;
+    if(y < a.y1 + r) cy = static_cast<float>(a.y1 + r);
+    else if(y > a.y2 - r) cy = static_cast<float>(a.y2 - r + 1);
+    else return 255;
+    float dx = static_cast<float>(x) + 0.5f - cx, dy = static_cast<float>(y) + 0.5f - cy;
+    float d = sqrtf(dx * dx + dy * dy);
+    float cov = static_cast<float>(r) - d + 0.5f;
+    if(cov <= 0) return 0;
+    if(cov >= 1) return 255;
+    return static_cast<uint32_t>(cov * 255);
+}
+
+inline uint32_t rr_cov(int32_t x, int32_t y, const lv_area_t & a, int32_t r)
+{
+    if(x < a.x1 || x > a.x2 || y < a.y1 || y > a.y2) return 0;
+    return corner_cov(x, y, a, r);
+}
+
+lv_color_t grad_color(const lv_grad_dsc_t & g, int32_t pos, int32_t len, lv_opa_t * opa)
+{
+    int32_t f0 = g.stops[0].frac, f1 = g.stops[1].frac;
+    int32_t p = len > 1 ? pos * 255 / (len - 1) : 0;
+    uint8_t mix;
+    if(p <= f0) mix = 255;
+    else if(p >= f1) mix = 0;
+    else mix = static_cast<uint8_t>(255 - (p - f0) * 255 / LV_MAX(f1 - f0, 1));
+    *opa = static_cast<lv_opa_t>((g.stops[0].opa * mix + g.stops[1].opa * (255 - mix)) / 255);
+    return lv_color_mix(g.stops[0].color, g.stops[1].color, mix);
+}
+
+void fill_rr(const Target & t, const lv_area_t & a, int32_t r, lv_color_t color, lv_opa_t opa, const lv_grad_dsc_t * grad)
+{
+    lv_area_t c;
+    if(!lv_area_intersect(&c, &a, &t.clip)) return;
+    uint16_t c16 = to565(color);
+    int32_t h = lv_area_get_height(&a), w = lv_area_get_width(&a);
+    bool vgrad = grad && grad->dir == LV_GRAD_DIR_VER;
+    bool hgrad = grad && grad->dir == LV_GRAD_DIR_HOR;
+    for(int32_t y = c.y1; y <= c.y2; y++) {
+        uint16_t * row = t.px(0, y);
+        uint32_t o = opa;
+        uint16_t rc = c16;
+        if(vgrad) {
+            lv_opa_t go;
+            rc = to565(grad_color(*grad, y - a.y1, h, &go));
+            o = (opa * go) >> 8;
+        }
+        bool corner_row = r > 0 && (y < a.y1 + r || y > a.y2 - r);
+        int32_t xs = c.x1, xe = c.x2;
+        for(int32_t x = xs; x <= xe; x++) {
+            uint32_t cov = 255;
+            if(corner_row && (x < a.x1 + r || x > a.x2 - r)) {
+                cov = corner_cov(x, y, a, r);
+                if(cov == 0) continue;
+            }
+            else if(!hgrad && o >= LV_OPA_MAX && !corner_row) {
+                /* Fast opaque span up to the right corner zone or clip end. */
+                int32_t end = xe;
+                uint16_t * p = row + (x - t.buf_area.x1);
+                for(int32_t k = x; k <= end; k++) *p++ = rc;
+                break;
+            }
+            uint16_t pc = rc;
+            uint32_t po = o;
+            if(hgrad) {
+                lv_opa_t go;
+                pc = to565(grad_color(*grad, x - a.x1, w, &go));
+                po = (opa * go) >> 8;
+            }
+            blend(row + (x - t.buf_area.x1), pc, cov >= 255 ? po : (po * cov) >> 8);
+        }
+    }
+}
+
+} // namespace
+
+void lv_draw_sw_fill(lv_layer_t * layer, const lv_draw_fill_dsc_t * dsc, const lv_area_t * coords)
+{
+    Target t = target(layer);
+    if(!t.ok) return;
+    int32_t r = LV_MIN(dsc->radius, LV_MIN(lv_area_get_width(coords), lv_area_get_height(coords)) / 2);
+    const lv_grad_dsc_t * g = dsc->grad.dir != LV_GRAD_DIR_NONE ? &dsc->grad : nullptr;
+    fill_rr(t, *coords, r, dsc->color, dsc->opa, g);
+}
+
+void lv_draw_sw_border(lv_layer_t * layer, const lv_draw_border_dsc_t * dsc, const lv_area_t * coords)
+{
+    Target t = target(layer);
+    if(!t.ok) return;
+    const lv_area_t & a = *coords;
+    int32_t r = LV_MIN(dsc->radius, LV_MIN(lv_area_get_width(coords), lv_area_get_height(coords)) / 2);
+    int32_t bw = dsc->width;
+    lv_area_t in = a;
+    if(dsc->side & LV_BORDER_SIDE_LEFT) in.x1 += bw;
+    else in.x1 -= r + 1;
+    if(dsc->side & LV_BORDER_SIDE_RIGHT) in.x2 -= bw;
+    else in.x2 += r + 1;
+    if(dsc->side & LV_BORDER_SIDE_TOP) in.y1 += bw;
+    else in.y1 -= r + 1;
+    if(dsc->side & LV_BORDER_SIDE_BOTTOM) in.y2 -= bw;
+    else in.y2 += r + 1;
+    int32_t rin = LV_MAX(r - bw, 0);
+    lv_area_t c;
+    if(!lv_area_intersect(&c, &a, &t.clip)) return;
+    uint16_t c16 = to565(dsc->color);
+    for(int32_t y = c.y1; y <= c.y2; y++) {
+        uint16_t * row = t.px(0, y);
+        bool inner_row = y >= in.y1 + rin && y <= in.y2 - rin;
+        for(int32_t x = c.x1; x <= c.x2; x++) {
+            /* Skip the inside quickly. */
+            if(inner_row && x >= in.x1 && x <= in.x2) {
+                x = in.x2;
+                continue;
+            }
+            uint32_t co = rr_cov(x, y, a, r);
+            if(co == 0) continue;
+            uint32_t ci = in.x1 <= in.x2 && in.y1 <= in.y2 ? rr_cov(x, y, in, rin) : 0;
+            if(ci >= co) continue;
+            uint32_t cov = co - ci;
+            blend(row + (x - t.buf_area.x1), c16, (dsc->opa * cov) >> 8);
+        }
+    }
+}
+
+void lv_draw_sw_box_shadow(lv_layer_t * layer, const lv_draw_box_shadow_dsc_t * dsc, const lv_area_t * coords)
+{
+    Target t = target(layer);
+    if(!t.ok) return;
+    lv_area_t core = *coords;
+    lv_area_move(&core, dsc->ofs_x, dsc->ofs_y);
+    lv_area_increase(&core, dsc->spread, dsc->spread);
+    int32_t sw = LV_MAX(dsc->width, 1);
+    lv_area_t ext = core;
+    lv_area_increase(&ext, sw / 2 + 1, sw / 2 + 1);
+    lv_area_t c;
+    if(!lv_area_intersect(&c, &ext, &t.clip)) return;
+    uint16_t c16 = to565(dsc->color);
+    int32_t r = LV_MIN(dsc->radius + dsc->spread, LV_MIN(lv_area_get_width(&core), lv_area_get_height(&core)) / 2);
+    if(r < 0) r = 0;
+    for(int32_t y = c.y1; y <= c.y2; y++) {
+        uint16_t * row = t.px(0, y);
+        for(int32_t x = c.x1; x <= c.x2; x++) {
+            if(dsc->bg_cover && x >= coords->x1 + r && x <= coords->x2 - r && y >= coords->y1 && y <= coords->y2) continue;
+            /* Distance outside the rounded core. */
+            float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+            float qx = LV_MAX(static_cast<float>(core.x1 + r) - px, px - static_cast<float>(core.x2 + 1 - r));
+            float qy = LV_MAX(static_cast<float>(core.y1 + r) - py, py - static_cast<float>(core.y2 + 1 - r));
+            float ox = LV_MAX(qx, 0.0f), oy = LV_MAX(qy, 0.0f);
+            float d = sqrtf(ox * ox + oy * oy) + LV_MIN(LV_MAX(qx, qy), 0.0f) - static_cast<float>(r);
+            float k = 0.5f - d / static_cast<float>(sw);
+            if(k <= 0) continue;
+            if(k > 1) k = 1;
+            blend(row + (x - t.buf_area.x1), c16, static_cast<uint32_t>(dsc->opa * k));
+        }
+    }
+}
+
+/* ---- Text ---- */
+
+namespace {
+uint8_t g_glyph_mem[256 * 256];
+
+void blit_glyph(const Target & t, const uint8_t * a8, int32_t gw, int32_t gh, int32_t gx, int32_t gy, uint16_t c16,
+                lv_opa_t opa)
+{
+    lv_area_t g = {gx, gy, gx + gw - 1, gy + gh - 1};
+    lv_area_t c;
+    if(!lv_area_intersect(&c, &g, &t.clip)) return;
+    for(int32_t y = c.y1; y <= c.y2; y++) {
+        const uint8_t * src = a8 + (y - gy) * gw + (c.x1 - gx);
+        uint16_t * dst = t.px(c.x1, y);
+        for(int32_t x = c.x1; x <= c.x2; x++, src++, dst++) {
+            uint32_t v = *src;
+            if(v == 0) continue;
+            blend(dst, c16, opa >= LV_OPA_MAX ? v : (v * opa) >> 8);
+        }
+    }
+}
+
+void fill_plain(const Target & t, const lv_area_t & a, uint16_t c16, lv_opa_t opa)
+{
+    lv_area_t c;
+    if(!lv_area_intersect(&c, &a, &t.clip)) return;
+    for(int32_t y = c.y1; y <= c.y2; y++) {
+        uint16_t * p = t.px(c.x1, y);
+        for(int32_t x = c.x1; x <= c.x2; x++) blend(p++, c16, opa);
+    }
+}
+}
+
+void lv_draw_sw_label(lv_layer_t * layer, const lv_draw_label_dsc_t * dsc, const lv_area_t * coords)
+{
+    Target t = target(layer);
+    if(!t.ok) return;
+    const lv_font_t * font = dsc->font;
+    const char * txt = dsc->text;
+    int32_t w = lv_area_get_width(coords);
+    int32_t line_h = lv_font_get_line_height(font);
+    int32_t max_w = (dsc->flag & LV_TEXT_FLAG_EXPAND) ? LV_COORD_MAX : w;
+    int32_t y = coords->y1 + dsc->ofs_y;
+    uint32_t total = static_cast<uint32_t>(strlen(txt));
+    uint32_t ofs = 0;
+    uint16_t c16 = to565(dsc->color);
+    uint16_t sel16 = to565(dsc->sel_color);
+    uint16_t selbg16 = to565(dsc->sel_bg_color);
+    bool sel = dsc->sel_start != LV_DRAW_LABEL_NO_TXT_SEL && dsc->sel_end != LV_DRAW_LABEL_NO_TXT_SEL &&
+               dsc->sel_start != dsc->sel_end;
+    uint32_t sel_s = LV_MIN(dsc->sel_start, dsc->sel_end), sel_e = LV_MAX(dsc->sel_start, dsc->sel_end);
+    uint32_t char_idx = 0;
+    lv_draw_buf_t gbuf;
+    lv_draw_buf_init(&gbuf, 256, 256, LV_COLOR_FORMAT_A8, 256, g_glyph_mem, sizeof(g_glyph_mem));
+
+    while(ofs < total) {
+        int32_t lw = 0;
+        uint32_t n = lv_text_get_next_line(txt + ofs, total - ofs, font, dsc->letter_space, max_w, &lw, dsc->flag);
+        if(n == 0) break;
+        if(y > t.clip.y2) break;
+        if(y + line_h - 1 < t.clip.y1) {
+            char_idx += lv_text_get_encoded_length(txt + ofs) - lv_text_get_encoded_length(txt + ofs + n);
+            ofs += n;
+            y += line_h + dsc->line_space;
+            continue;
+        }
+        int32_t x = coords->x1 + dsc->ofs_x;
+        if(dsc->align == LV_TEXT_ALIGN_CENTER) x += (w - lw) / 2;
+        else if(dsc->align == LV_TEXT_ALIGN_RIGHT) x += w - lw;
+        uint32_t i = 0;
+        while(i < n) {
+            uint32_t letter = lv_text_encoded_next(txt + ofs, &i);
+            uint32_t j = i;
+            uint32_t next = i < n ? lv_text_encoded_next(txt + ofs, &j) : 0;
+            if(letter == '\n' || letter == '\r') {
+                char_idx++;
+                continue;
+            }
+            lv_font_glyph_dsc_t g;
+            bool found = lv_font_get_glyph_dsc(font, &g, letter, next);
+            bool in_sel = sel && char_idx >= sel_s && char_idx < sel_e;
+            if(in_sel) {
+                lv_area_t bg = {x, y, x + g.adv_w + dsc->letter_space - 1, y + line_h - 1};
+                fill_plain(t, bg, selbg16, dsc->opa);
+            }
+            if(found && g.box_w > 0 && g.box_h > 0 && x <= t.clip.x2 && x + g.adv_w >= t.clip.x1 &&
+               static_cast<uint32_t>(g.box_w) * g.box_h <= sizeof(g_glyph_mem)) {
+                const uint8_t * a8 = static_cast<const uint8_t *>(lv_font_get_glyph_bitmap(&g, &gbuf));
+                if(a8) {
+                    const lv_font_t * rf = g.resolved_font ? g.resolved_font : font;
+                    int32_t gx = x + g.ofs_x;
+                    int32_t gy = y + (rf->line_height - rf->base_line) - g.box_h - g.ofs_y;
+                    /* A fallback font of another height sits on the main font's base line. */
+                    if(rf != font) gy += (font->line_height - font->base_line) - (rf->line_height - rf->base_line);
+                    blit_glyph(t, a8, g.box_w, g.box_h, gx, gy, in_sel ? sel16 : c16, dsc->opa);
+                }
+                lv_font_glyph_release_draw_data(&g);
+            }
+            x += g.adv_w + dsc->letter_space;
+            char_idx++;
+        }
+        if(dsc->decor & (LV_TEXT_DECOR_UNDERLINE | LV_TEXT_DECOR_STRIKETHROUGH)) {
+            int32_t lx = coords->x1 + dsc->ofs_x;
+            if(dsc->align == LV_TEXT_ALIGN_CENTER) lx += (w - lw) / 2;
+            else if(dsc->align == LV_TEXT_ALIGN_RIGHT) lx += w - lw;
+            int32_t th = LV_MAX(font->underline_thickness, 1);
+            if(dsc->decor & LV_TEXT_DECOR_UNDERLINE) {
+                int32_t uy = y + font->line_height - font->base_line - font->underline_position;
+                lv_area_t u = {lx, uy, lx + lw - 1, uy + th - 1};
+                fill_plain(t, u, c16, dsc->opa);
+            }
+            if(dsc->decor & LV_TEXT_DECOR_STRIKETHROUGH) {
+                int32_t sy = y + line_h / 2;
+                lv_area_t s = {lx, sy, lx + lw - 1, sy + th - 1};
+                fill_plain(t, s, c16, dsc->opa);
+            }
+        }
+        ofs += n;
+        y += line_h + dsc->line_space;
+    }
+}
+
+/* ---- Images ---- */
+
+namespace {
+struct Src {
+    const uint8_t * data;
+    const uint8_t * alpha;
+    int32_t w, h, stride;
+    lv_color_format_t cf;
+};
+
+/* Read the source pixel (x, y) as RGB565 and alpha; false when the format is not supported. */
+inline bool read_px(const Src & s, int32_t x, int32_t y, uint16_t * c, uint32_t * a, uint16_t recolor_a8)
+{
+    switch(s.cf) {
+        case LV_COLOR_FORMAT_RGB565:
+            *c = reinterpret_cast<const uint16_t *>(s.data + y * s.stride)[x];
+            *a = 255;
+            return true;
+        case LV_COLOR_FORMAT_RGB565A8:
+            *c = reinterpret_cast<const uint16_t *>(s.data + y * s.stride)[x];
+            *a = s.alpha[y * (s.stride / 2) + x];
+            return true;
+        case LV_COLOR_FORMAT_ARGB8888:
+        case LV_COLOR_FORMAT_XRGB8888: {
+            const uint8_t * p = s.data + y * s.stride + x * 4;
+            *c = static_cast<uint16_t>(((p[2] & 0xF8) << 8) | ((p[1] & 0xFC) << 3) | (p[0] >> 3));
+            *a = s.cf == LV_COLOR_FORMAT_ARGB8888 ? p[3] : 255;
+            return true;
+        }
+        case LV_COLOR_FORMAT_RGB888: {
+            const uint8_t * p = s.data + y * s.stride + x * 3;
+            *c = static_cast<uint16_t>(((p[2] & 0xF8) << 8) | ((p[1] & 0xFC) << 3) | (p[0] >> 3));
+            *a = 255;
+            return true;
+        }
+        case LV_COLOR_FORMAT_A8:
+            *c = recolor_a8;
+            *a = s.data[y * s.stride + x];
+            return true;
+        case LV_COLOR_FORMAT_L8: {
+            uint8_t l = s.data[y * s.stride + x];
+            *c = static_cast<uint16_t>(((l & 0xF8) << 8) | ((l & 0xFC) << 3) | (l >> 3));
+            *a = 255;
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+}
+
+void lv_draw_sw_image(lv_layer_t * layer, const lv_draw_image_dsc_t * dsc, const lv_area_t * coords)
+{
+    Target t = target(layer);
+    if(!t.ok) return;
+    const lv_image_dsc_t * img = static_cast<const lv_image_dsc_t *>(dsc->src);
+    if(img->data == nullptr) return;
+    Src s;
+    s.cf = static_cast<lv_color_format_t>(img->header.cf);
+    s.w = img->header.w;
+    s.h = img->header.h;
+    s.stride = img->header.stride ? img->header.stride : static_cast<int32_t>(lv_draw_buf_width_to_stride(img->header.w, s.cf));
+    s.data = img->data;
+    s.alpha = img->data + s.stride * s.h;
+    if(s.w == 0 || s.h == 0) return;
+    uint32_t need = static_cast<uint32_t>(s.stride * s.h) + (s.cf == LV_COLOR_FORMAT_RGB565A8 ? static_cast<uint32_t>(s.w * s.h) : 0u);
+    if(img->data_size && img->data_size < need) {
+        LV_LOG_WARN("image data smaller than its header says");
+        return;
+    }
+    uint16_t rec16 = to565(dsc->recolor);
+    uint16_t a8col = s.cf == LV_COLOR_FORMAT_A8 ? rec16 : 0;
+    bool recolor = dsc->recolor_opa > LV_OPA_MIN && s.cf != LV_COLOR_FORMAT_A8;
+    bool transformed = dsc->rotation != 0 || dsc->scale_x != LV_SCALE_NONE || dsc->scale_y != LV_SCALE_NONE;
+
+    if(!transformed) {
+        lv_area_t a = *coords;
+        lv_area_t c;
+        if(!lv_area_intersect(&c, &a, &t.clip)) return;
+        for(int32_t y = c.y1; y <= c.y2; y++) {
+            int32_t sy = y - a.y1;
+            if(dsc->tile) sy %= s.h;
+            else if(sy >= s.h) break;
+            uint16_t * dst = t.px(c.x1, y);
+            for(int32_t x = c.x1; x <= c.x2; x++, dst++) {
+                int32_t sx = x - a.x1;
+                if(dsc->tile) sx %= s.w;
+                else if(sx >= s.w) break;
+                uint16_t pc;
+                uint32_t pa;
+                if(!read_px(s, sx, sy, &pc, &pa, a8col)) return;
+                if(recolor) pc = mix565(rec16, pc, dsc->recolor_opa);
+                blend(dst, pc, dsc->opa >= LV_OPA_MAX ? pa : (pa * dsc->opa) >> 8);
+            }
+        }
+        return;
+    }
+
+    /* Inverse mapping from the display to the source around the pivot. */
+    lv_area_t ta;
+    lv_image_buf_get_transformed_area(&ta, lv_area_get_width(coords), lv_area_get_height(coords), dsc->rotation,
+                                      static_cast<uint16_t>(dsc->scale_x), static_cast<uint16_t>(dsc->scale_y), &dsc->pivot);
+    lv_area_move(&ta, coords->x1, coords->y1);
+    lv_area_t c;
+    if(!lv_area_intersect(&c, &ta, &t.clip)) return;
+    double ang = -dsc->rotation * M_PI / 1800.0;
+    double cs = cos(ang), sn = sin(ang);
+    double isx = 256.0 / LV_MAX(dsc->scale_x, 1), isy = 256.0 / LV_MAX(dsc->scale_y, 1);
+    double px0 = coords->x1 + dsc->pivot.x, py0 = coords->y1 + dsc->pivot.y;
+    for(int32_t y = c.y1; y <= c.y2; y++) {
+        uint16_t * dst = t.px(c.x1, y);
+        double dy = y + 0.5 - py0;
+        for(int32_t x = c.x1; x <= c.x2; x++, dst++) {
+            double dx = x + 0.5 - px0;
+            double sxf = (dx * cs - dy * sn) * isx + dsc->pivot.x;
+            double syf = (dx * sn + dy * cs) * isy + dsc->pivot.y;
+            int32_t sx = static_cast<int32_t>(floor(sxf));
+            int32_t sy = static_cast<int32_t>(floor(syf));
+            if(sx < 0 || sy < 0 || sx >= s.w || sy >= s.h) continue;
+            uint16_t pc;
+            uint32_t pa;
+            if(!read_px(s, sx, sy, &pc, &pa, a8col)) return;
+            if(recolor) pc = mix565(rec16, pc, dsc->recolor_opa);
+            blend(dst, pc, dsc->opa >= LV_OPA_MAX ? pa : (pa * dsc->opa) >> 8);
+        }
+    }
+}
+
+/* ---- Lines and arcs ---- */
+
+void lv_draw_sw_line(lv_layer_t * layer, const lv_draw_line_dsc_t * dsc)
+{
+    Target t = target(layer);
+    if(!t.ok) return;
+    double x1 = dsc->p1.x, y1 = dsc->p1.y, x2 = dsc->p2.x, y2 = dsc->p2.y;
+    double hw = dsc->width / 2.0;
+    double vx = x2 - x1, vy = y2 - y1;
+    double len2 = vx * vx + vy * vy;
+    lv_area_t a;
+    int32_t e = static_cast<int32_t>(hw) + 2;
+    a.x1 = static_cast<int32_t>(floor(LV_MIN(x1, x2))) - e;
+    a.x2 = static_cast<int32_t>(ceil(LV_MAX(x1, x2))) + e;
+    a.y1 = static_cast<int32_t>(floor(LV_MIN(y1, y2))) - e;
+    a.y2 = static_cast<int32_t>(ceil(LV_MAX(y1, y2))) + e;
+    lv_area_t c;
+    if(!lv_area_intersect(&c, &a, &t.clip)) return;
+    uint16_t c16 = to565(dsc->color);
+    for(int32_t y = c.y1; y <= c.y2; y++) {
+        uint16_t * dst = t.px(c.x1, y);
+        for(int32_t x = c.x1; x <= c.x2; x++, dst++) {
+            /* Pixel centres lie on integer coordinates of the line's end points. */
+            double px = x, py = y;
+            double tt = len2 > 0 ? ((px - x1) * vx + (py - y1) * vy) / len2 : 0;
+            double d;
+            if(tt < 0 || tt > 1) {
+                bool round = tt < 0 ? dsc->round_start : dsc->round_end;
+                if(round || len2 == 0) {
+                    double ex = tt < 0 ? x1 : x2, ey = tt < 0 ? y1 : y2;
+                    d = sqrt((px - ex) * (px - ex) + (py - ey) * (py - ey));
+                }
+                else {
+                    continue;
+                }
+            }
+            else {
+                double cx = x1 + tt * vx, cy = y1 + tt * vy;
+                d = sqrt((px - cx) * (px - cx) + (py - cy) * (py - cy));
+            }
+            double cov = hw - d + 0.5;
+            if(cov <= 0) continue;
+            if(cov > 1) cov = 1;
+            blend(dst, c16, static_cast<uint32_t>(dsc->opa * cov));
+        }
+    }
+}
+
+void lv_draw_sw_arc(lv_layer_t * layer, const lv_draw_arc_dsc_t * dsc)
+{
+    Target t = target(layer);
+    if(!t.ok) return;
+    double r_out = dsc->radius, r_in = LV_MAX(0.0, static_cast<double>(dsc->radius) - dsc->width);
+    lv_area_t a = {dsc->center.x - dsc->radius, dsc->center.y - dsc->radius, dsc->center.x + dsc->radius,
+                   dsc->center.y + dsc->radius};
+    lv_area_t c;
+    if(!lv_area_intersect(&c, &a, &t.clip)) return;
+    double start = fmod(dsc->start_angle, 360.0), end = fmod(dsc->end_angle, 360.0);
+    if(start < 0) start += 360;
+    if(end < 0) end += 360;
+    bool full = fabs(dsc->end_angle - dsc->start_angle) >= 360;
+    uint16_t c16 = to565(dsc->color);
+    double mid_r = (r_out + r_in) / 2, cap = (r_out - r_in) / 2;
+    for(int32_t y = c.y1; y <= c.y2; y++) {
+        uint16_t * dst = t.px(c.x1, y);
+        for(int32_t x = c.x1; x <= c.x2; x++, dst++) {
+            double dx = x + 0.5 - (dsc->center.x + 0.5), dy = y + 0.5 - (dsc->center.y + 0.5);
+            double d = sqrt(dx * dx + dy * dy);
+            double cov = LV_MIN(r_out - d + 0.5, d - r_in + 0.5);
+            if(cov <= 0) continue;
+            if(cov > 1) cov = 1;
+            if(!full) {
+                double ang = atan2(dy, dx) * 180.0 / M_PI;
+                if(ang < 0) ang += 360;
+                bool in = start <= end ? (ang >= start && ang <= end) : (ang >= start || ang <= end);
+                if(!in) {
+                    if(!dsc->rounded) continue;
+                    double best = 1e9;
+                    double angs[2] = {start, end};
+                    for(double an : angs) {
+                        double ex = cos(an * M_PI / 180) * mid_r, ey = sin(an * M_PI / 180) * mid_r;
+                        best = LV_MIN(best, sqrt((dx - ex) * (dx - ex) + (dy - ey) * (dy - ey)));
+                    }
+                    cov = cap - best + 0.5;
+                    if(cov <= 0) continue;
+                    if(cov > 1) cov = 1;
+                }
+            }
+            blend(dst, c16, static_cast<uint32_t>(dsc->opa * cov));
+        }
+    }
+}

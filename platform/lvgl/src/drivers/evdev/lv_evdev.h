@@ -1,0 +1,27 @@
+/**
+ * @file lv_evdev.h
+ * Linux evdev input. Reads `struct input_event` records from an event device
+ * or a FIFO: absolute and multi-touch positions, the touch key (or left mouse
+ * button) and relative motion, applied at each sync report. When
+ * LV_LINUX_EVDEV_POINTER_DEVICE is set, pointer devices open that path.
+ */
+#ifndef LV_EVDEV_H
+#define LV_EVDEV_H
+
+#include "../../indev/lv_indev.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+lv_indev_t * lv_evdev_create(lv_indev_type_t indev_type, const char * dev_path);
+void lv_evdev_set_swap_axes(lv_indev_t * indev, bool swap_axes);
+/** Map raw coordinates min..max to the display; without it a device's own axis range is used, a FIFO's values are pixels. */
+void lv_evdev_set_calibration(lv_indev_t * indev, int32_t min_x, int32_t min_y, int32_t max_x, int32_t max_y);
+void lv_evdev_delete(lv_indev_t * indev);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* LV_EVDEV_H */

@@ -1,0 +1,264 @@
+/**
+ * @file lv_font.cpp
+ * Font access with fallback fonts, and the built-in bitmap font format.
+ */
+#include "lv_font.h"
+#include "lv_font_fmt_txt.h"
+#include "../draw/lv_draw_buf.h"
+#include "../misc/lv_log.h"
+
+#include <cinttypes>
+#include <string.h>
+
+const lv_font_t * lv_font_default(void)
+{
+    return LV_FONT_DEFAULT;
+}
+
+bool lv_font_get_glyph_dsc(const lv_font_t * font_p, lv_font_glyph_dsc_t * dsc_out, uint32_t letter, uint32_t letter_next)
+{
+    memset(dsc_out, 0, sizeof(*dsc_out));
+    const lv_font_t * f = font_p;
+    while(f) {
+        if(f->get_glyph_dsc && f->get_glyph_dsc(f, dsc_out, letter, letter_next)) {
+            dsc_out->resolved_font = f;
+            return true;
+        }
+        f = f->fallback;
+    }
+    /* Not found: a placeholder box as wide as the font's height / 2. */
+    if(letter >= 0x20 && letter != 0x200B && letter != 0x200C && letter != 0xFEFF && letter != 0xF8FF)
+        LV_LOG_WARN("glyph dsc. not found for U+%" PRIX32, letter);
+    if(font_p) {
+        dsc_out->resolved_font = nullptr;
+        dsc_out->box_w = static_cast<uint16_t>(font_p->line_height / 2);
+        dsc_out->adv_w = static_cast<uint16_t>(dsc_out->box_w + 2);
+        dsc_out->box_h = static_cast<uint16_t>(font_p->line_height);
+        dsc_out->ofs_x = 0;
+        dsc_out->ofs_y = 0;
+        dsc_out->format = LV_FONT_GLYPH_FORMAT_NONE;
+        dsc_out->is_placeholder = (letter >= 0x20 && letter != 0x200B && letter != 0xFEFF) ? 1 : 0;
+        if(!dsc_out->is_placeholder) {
+            dsc_out->box_w = 0;
+            dsc_out->adv_w = 0;
+        }
+    }
+    return false;
+}
+
+const void * lv_font_get_glyph_bitmap(lv_font_glyph_dsc_t * g_dsc, lv_draw_buf_t * draw_buf)
+{
+    const lv_font_t * f = g_dsc->resolved_font;
+    if(f == nullptr || f->get_glyph_bitmap == nullptr) return nullptr;
+    return f->get_glyph_bitmap(g_dsc, draw_buf);
+}
+
+void lv_font_glyph_release_draw_data(lv_font_glyph_dsc_t * g_dsc)
+{
+    const lv_font_t * f = g_dsc->resolved_font;
+    if(f && f->release_glyph) f->release_glyph(f, g_dsc);
+}
+
+uint16_t lv_font_get_glyph_width(const lv_font_t * font, uint32_t letter, uint32_t letter_next)
+{
+    lv_font_glyph_dsc_t g;
+    lv_font_get_glyph_dsc(font, &g, letter, letter_next);
+    return g.adv_w;
+}
+
+void lv_font_set_kerning(lv_font_t * font, lv_font_kerning_t kerning)
+{
+    font->kerning = kerning;
+}
+
+/* ---- The built-in format ---- */
+
+namespace {
+uint32_t find_gid(const lv_font_fmt_txt_dsc_t * fdsc, uint32_t letter)
+{
+    for(uint16_t i = 0; i < fdsc->cmap_num; i++) {
+        const lv_font_fmt_txt_cmap_t * cm = &fdsc->cmaps[i];
+        uint32_t rcp = letter - cm->range_start;
+        if(letter < cm->range_start || rcp >= cm->range_length) continue;
+        switch(cm->type) {
+            case LV_FONT_FMT_TXT_CMAP_FORMAT0_TINY:
+                return cm->glyph_id_start + rcp;
+            case LV_FONT_FMT_TXT_CMAP_FORMAT0_FULL:
+                return cm->glyph_id_start + static_cast<const uint8_t *>(cm->glyph_id_ofs_list)[rcp];
+            case LV_FONT_FMT_TXT_CMAP_SPARSE_TINY:
+            case LV_FONT_FMT_TXT_CMAP_SPARSE_FULL: {
+                int32_t lo = 0, hi = static_cast<int32_t>(cm->list_length) - 1;
+                while(lo <= hi) {
+                    int32_t mid = (lo + hi) / 2;
+                    uint16_t v = cm->unicode_list[mid];
+                    if(v == rcp) {
+                        if(cm->type == LV_FONT_FMT_TXT_CMAP_SPARSE_TINY) return cm->glyph_id_start + static_cast<uint32_t>(mid);
+                        return cm->glyph_id_start + static_cast<const uint16_t *>(cm->glyph_id_ofs_list)[mid];
+                    }
+                    if(v < rcp) lo = mid + 1;
+                    else hi = mid - 1;
+                }
+                break;
+            }
+        }
+    }
+    return 0;
+}
+
+/* Bit reader for packed and compressed glyph data (most significant bit first). */
+inline uint32_t get_bits(const uint8_t * in, uint32_t bit_pos, uint8_t len)
+{
+    uint32_t v = 0;
+    for(uint8_t i = 0; i < len; i++) {
+        uint32_t p = bit_pos + i;
+        v = (v << 1) | ((in[p >> 3] >> (7 - (p & 7))) & 1u);
+    }
+    return v;
+}
+
+struct Rle {
+    const uint8_t * in;
+    uint8_t bpp;
+    uint32_t rdp = 0;
+    int state = 0; /* 0 single, 1 repeat, 2 counter */
+    uint32_t cnt = 0;
+    uint32_t prev = 0;
+
+    uint32_t next()
+    {
+        uint32_t ret = 0;
+        if(state == 0) {
+            ret = get_bits(in, rdp, bpp);
+            if(rdp != 0 && prev == ret) {
+                cnt = 0;
+                state = 1;
+            }
+            prev = ret;
+            rdp += bpp;
+        }
+        else if(state == 1) {
+            uint32_t v = get_bits(in, rdp, 1);
+            cnt++;
+            rdp += 1;
+            if(v == 1) {
+                ret = prev;
+                if(cnt == 11) {
+                    cnt = get_bits(in, rdp, 6);
+                    rdp += 6;
+                    if(cnt != 0) {
+                        state = 2;
+                    }
+                    else {
+                        ret = get_bits(in, rdp, bpp);
+                        prev = ret;
+                        rdp += bpp;
+                        state = 0;
+                    }
+                }
+            }
+            else {
+                ret = get_bits(in, rdp, bpp);
+                prev = ret;
+                rdp += bpp;
+                state = 0;
+            }
+        }
+        else {
+            ret = prev;
+            cnt--;
+            if(cnt == 0) {
+                ret = get_bits(in, rdp, bpp);
+                prev = ret;
+                rdp += bpp;
+                state = 0;
+            }
+        }
+        return ret;
+    }
+};
+
+inline uint8_t to_a8(uint32_t v, uint8_t bpp)
+{
+    switch(bpp) {
+        case 1: return v ? 255 : 0;
+        case 2: return static_cast<uint8_t>(v * 85);
+        case 3: return static_cast<uint8_t>((v * 255) / 7);
+        case 4: return static_cast<uint8_t>(v * 17);
+        default: return static_cast<uint8_t>(v);
+    }
+}
+} // namespace
+
+bool lv_font_get_glyph_dsc_fmt_txt(const lv_font_t * font, lv_font_glyph_dsc_t * dsc_out, uint32_t unicode_letter,
+                                   uint32_t unicode_letter_next)
+{
+    (void)unicode_letter_next;
+    bool is_tab = false;
+    if(unicode_letter == '\t') {
+        unicode_letter = ' ';
+        is_tab = true;
+    }
+    const lv_font_fmt_txt_dsc_t * fdsc = static_cast<const lv_font_fmt_txt_dsc_t *>(font->dsc);
+    uint32_t gid = find_gid(fdsc, unicode_letter);
+    if(gid == 0) return false;
+    const lv_font_fmt_txt_glyph_dsc_t * g = &fdsc->glyph_dsc[gid];
+    uint32_t adv = (static_cast<uint32_t>(g->adv_w) + 8) >> 4;
+    if(is_tab) adv *= 2;
+    dsc_out->adv_w = static_cast<uint16_t>(adv);
+    dsc_out->box_w = g->box_w;
+    dsc_out->box_h = g->box_h;
+    dsc_out->ofs_x = g->ofs_x;
+    dsc_out->ofs_y = g->ofs_y;
+    dsc_out->stride = g->box_w;
+    dsc_out->format = static_cast<lv_font_glyph_format_t>(fdsc->bpp);
+    dsc_out->is_placeholder = 0;
+    dsc_out->gid.index = gid;
+    if(is_tab) dsc_out->box_w = static_cast<uint16_t>(dsc_out->box_w * 2);
+    return true;
+}
+
+const void * lv_font_get_bitmap_fmt_txt(lv_font_glyph_dsc_t * g_dsc, lv_draw_buf_t * draw_buf)
+{
+    const lv_font_t * font = g_dsc->resolved_font;
+    const lv_font_fmt_txt_dsc_t * fdsc = static_cast<const lv_font_fmt_txt_dsc_t *>(font->dsc);
+    const lv_font_fmt_txt_glyph_dsc_t * g = &fdsc->glyph_dsc[g_dsc->gid.index];
+    uint32_t w = g->box_w, h = g->box_h;
+    if(w == 0 || h == 0 || draw_buf == nullptr) return nullptr;
+    if(draw_buf->data_size < w * h) {
+        LV_LOG_WARN("glyph buffer too small");
+        return nullptr;
+    }
+    uint8_t * out = draw_buf->data;
+    const uint8_t * src = &fdsc->glyph_bitmap[g->bitmap_index];
+    uint8_t bpp = static_cast<uint8_t>(fdsc->bpp);
+    if(fdsc->bitmap_format == LV_FONT_FMT_TXT_PLAIN) {
+        uint32_t bit = 0;
+        for(uint32_t y = 0; y < h; y++) {
+            if(fdsc->stride) bit = y * fdsc->stride * 8u;
+            for(uint32_t x = 0; x < w; x++) {
+                out[y * w + x] = to_a8(get_bits(src, bit, bpp), bpp);
+                bit += bpp;
+            }
+        }
+    }
+    else {
+        Rle rle;
+        rle.in = src;
+        rle.bpp = bpp == 3 ? 4 : bpp;
+        bool prefilter = fdsc->bitmap_format == LV_FONT_FMT_TXT_COMPRESSED;
+        for(uint32_t y = 0; y < h; y++) {
+            for(uint32_t x = 0; x < w; x++) {
+                uint32_t v = rle.next();
+                if(prefilter && y > 0) {
+                    /* Each line is stored as the difference (xor) to the line above. */
+                    uint32_t above = out[(y - 1) * w + x];
+                    v ^= above;
+                }
+                out[y * w + x] = static_cast<uint8_t>(v);
+            }
+        }
+        uint32_t total = w * h;
+        for(uint32_t i = 0; i < total; i++) out[i] = to_a8(out[i], rle.bpp);
+    }
+    return out;
+}

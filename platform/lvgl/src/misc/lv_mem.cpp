@@ -1,0 +1,296 @@
+/**
+ * @file lv_mem.cpp
+ * The memory pool: a boundary-tag first-fit allocator over a static array of
+ * LV_MEM_SIZE bytes, with neighbouring free blocks merged. Under
+ * AddressSanitizer free payloads are poisoned so use-after-free is caught.
+ */
+#include "lv_mem.h"
+#include "lv_assert.h"
+#include "../../lv_conf.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LV_MEM_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LV_MEM_ASAN 1
+#endif
+#endif
+
+#ifdef LV_MEM_ASAN
+#include <sanitizer/asan_interface.h>
+#define POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define POISON(p, n) ((void)(p), (void)(n))
+#define UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace {
+
+struct Block {
+    uint32_t size;      /* whole block, header included */
+    uint32_t prev_size; /* size of the block before, 0 for the first */
+    uint32_t used;
+    uint32_t req;       /* bytes requested */
+    Block * next_free;
+    Block * prev_free;
+};
+
+constexpr uint32_t kAlign = 16;
+constexpr uint32_t kHdr = (sizeof(Block) + kAlign - 1) & ~(kAlign - 1);
+constexpr uint32_t kMin = kHdr + kAlign;
+
+alignas(16) uint8_t g_pool[LV_MEM_SIZE];
+Block * g_free_head = nullptr;
+bool g_ready = false;
+size_t g_used = 0;
+size_t g_max_used = 0;
+size_t g_used_cnt = 0;
+
+inline Block * next_block(Block * b)
+{
+    uint8_t * p = reinterpret_cast<uint8_t *>(b) + b->size;
+    return p < g_pool + sizeof(g_pool) ? reinterpret_cast<Block *>(p) : nullptr;
+}
+
+inline Block * prev_block(Block * b)
+{
+    return b->prev_size ? reinterpret_cast<Block *>(reinterpret_cast<uint8_t *>(b) - b->prev_size) : nullptr;
+}
+
+void free_list_add(Block * b)
+{
+    b->used = 0;
+    b->prev_free = nullptr;
+    b->next_free = g_free_head;
+    if(g_free_head) g_free_head->prev_free = b;
+    g_free_head = b;
+}
+
+void free_list_remove(Block * b)
+{
+    if(b->prev_free) b->prev_free->next_free = b->next_free;
+    else g_free_head = b->next_free;
+    if(b->next_free) b->next_free->prev_free = b->prev_free;
+    b->next_free = b->prev_free = nullptr;
+}
+
+void pool_init()
+{
+    UNPOISON(g_pool, sizeof(g_pool));
+    Block * b = reinterpret_cast<Block *>(g_pool);
+    b->size = sizeof(g_pool);
+    b->prev_size = 0;
+    b->req = 0;
+    g_free_head = nullptr;
+    free_list_add(b);
+    POISON(g_pool + kHdr, sizeof(g_pool) - kHdr);
+    g_used = 0;
+    g_max_used = 0;
+    g_used_cnt = 0;
+    g_ready = true;
+}
+
+Block * hdr_of(void * p)
+{
+    uint8_t * u = static_cast<uint8_t *>(p);
+    LV_ASSERT_MSG(u >= g_pool + kHdr && u < g_pool + sizeof(g_pool), "pointer outside the memory pool");
+    Block * b = reinterpret_cast<Block *>(u - kHdr);
+    LV_ASSERT_MSG(b->used == 1, "freeing a block that is not allocated");
+    return b;
+}
+
+} // namespace
+
+extern "C" void lv_mem_reset_pool(void)
+{
+    pool_init();
+}
+
+void * lv_malloc(size_t size)
+{
+    if(!g_ready) pool_init();
+    if(size == 0) size = 1;
+    if(size > sizeof(g_pool)) {
+        LV_LOG_WARN("couldn't allocate memory (%lu bytes)", (unsigned long)size);
+        return nullptr;
+    }
+    uint32_t need = static_cast<uint32_t>((size + kAlign - 1) & ~(size_t)(kAlign - 1)) + kHdr;
+    Block * b = g_free_head;
+    while(b && b->size < need) b = b->next_free;
+    if(!b) {
+        LV_LOG_WARN("couldn't allocate memory (%lu bytes)", (unsigned long)size);
+        return nullptr;
+    }
+    free_list_remove(b);
+    if(b->size - need >= kMin) {
+        Block * rest = reinterpret_cast<Block *>(reinterpret_cast<uint8_t *>(b) + need);
+        UNPOISON(rest, kHdr);
+        rest->size = b->size - need;
+        rest->prev_size = need;
+        rest->req = 0;
+        Block * after = next_block(rest);
+        if(after) after->prev_size = rest->size;
+        b->size = need;
+        free_list_add(rest);
+    }
+    b->used = 1;
+    b->req = static_cast<uint32_t>(size);
+    g_used += b->size;
+    g_used_cnt++;
+    if(g_used > g_max_used) g_max_used = g_used;
+    uint8_t * payload = reinterpret_cast<uint8_t *>(b) + kHdr;
+    UNPOISON(payload, size);
+    return payload;
+}
+
+void lv_free(void * data)
+{
+    if(data == nullptr) return;
+    Block * b = hdr_of(data);
+    g_used -= b->size;
+    g_used_cnt--;
+    UNPOISON(reinterpret_cast<uint8_t *>(b) + kHdr, b->size - kHdr);
+    Block * nb = next_block(b);
+    if(nb && !nb->used) {
+        free_list_remove(nb);
+        b->size += nb->size;
+    }
+    Block * pb = prev_block(b);
+    if(pb && !pb->used) {
+        free_list_remove(pb);
+        pb->size += b->size;
+        b = pb;
+    }
+    Block * after = next_block(b);
+    if(after) after->prev_size = b->size;
+    b->req = 0;
+    free_list_add(b);
+    POISON(reinterpret_cast<uint8_t *>(b) + kHdr, b->size - kHdr);
+}
+
+void * lv_realloc(void * data_p, size_t new_size)
+{
+    if(data_p == nullptr) return lv_malloc(new_size);
+    if(new_size == 0) {
+        lv_free(data_p);
+        return nullptr;
+    }
+    Block * b = hdr_of(data_p);
+    if(new_size + kHdr <= b->size) {
+        UNPOISON(data_p, new_size);
+        b->req = static_cast<uint32_t>(new_size);
+        return data_p;
+    }
+    void * n = lv_malloc(new_size);
+    if(n == nullptr) return nullptr;
+    memcpy(n, data_p, b->req);
+    lv_free(data_p);
+    return n;
+}
+
+void * lv_malloc_zeroed(size_t size)
+{
+    void * p = lv_malloc(size);
+    if(p) memset(p, 0, size);
+    return p;
+}
+
+void * lv_calloc(size_t num, size_t size)
+{
+    if(size && num > SIZE_MAX / size) return nullptr;
+    return lv_malloc_zeroed(num * size);
+}
+
+void lv_mem_monitor(lv_mem_monitor_t * mon)
+{
+    if(!g_ready) pool_init();
+    memset(mon, 0, sizeof(*mon));
+    mon->total_size = sizeof(g_pool);
+    for(Block * b = g_free_head; b; b = b->next_free) {
+        mon->free_cnt++;
+        mon->free_size += b->size - kHdr;
+        if(b->size - kHdr > mon->free_biggest_size) mon->free_biggest_size = b->size - kHdr;
+    }
+    mon->used_cnt = g_used_cnt;
+    mon->max_used = g_max_used;
+    mon->used_pct = static_cast<uint8_t>(100 - (100U * mon->free_size) / mon->total_size);
+    mon->frag_pct = mon->free_size ? static_cast<uint8_t>(100 - (100U * mon->free_biggest_size) / mon->free_size) : 0;
+}
+
+lv_result_t lv_mem_test(void)
+{
+    size_t total = 0;
+    for(Block * b = reinterpret_cast<Block *>(g_pool); b; b = next_block(b)) {
+        if(b->size < kHdr) return LV_RESULT_INVALID;
+        total += b->size;
+    }
+    return total == sizeof(g_pool) ? LV_RESULT_OK : LV_RESULT_INVALID;
+}
+
+void * lv_memcpy(void * dst, const void * src, size_t len) { return len ? memcpy(dst, src, len) : dst; }
+void lv_memset(void * dst, uint8_t v, size_t len) { if(len) memset(dst, v, len); }
+void * lv_memmove(void * dst, const void * src, size_t len) { return len ? memmove(dst, src, len) : dst; }
+int lv_memcmp(const void * p1, const void * p2, size_t len) { return len ? memcmp(p1, p2, len) : 0; }
+size_t lv_strlen(const char * str) { return strlen(str); }
+int lv_strcmp(const char * s1, const char * s2) { return strcmp(s1, s2); }
+int lv_strncmp(const char * s1, const char * s2, size_t len) { return strncmp(s1, s2, len); }
+char * lv_strcpy(char * dst, const char * src) { return strcpy(dst, src); }
+char * lv_strcat(char * dst, const char * src) { return strcat(dst, src); }
+char * lv_strncat(char * dst, const char * src, size_t n) { return strncat(dst, src, n); }
+char * lv_strchr(const char * str, int c) { return const_cast<char *>(strchr(str, c)); }
+
+char * lv_strncpy(char * dst, const char * src, size_t dest_size)
+{
+    size_t i = 0;
+    for(; i < dest_size && src[i]; i++) dst[i] = src[i];
+    for(; i < dest_size; i++) dst[i] = '\0';
+    return dst;
+}
+
+size_t lv_strlcpy(char * dst, const char * src, size_t dst_size)
+{
+    size_t len = strlen(src);
+    if(dst_size) {
+        size_t n = len < dst_size - 1 ? len : dst_size - 1;
+        memcpy(dst, src, n);
+        dst[n] = '\0';
+    }
+    return len;
+}
+
+char * lv_strdup(const char * src)
+{
+    size_t len = strlen(src) + 1;
+    char * d = static_cast<char *>(lv_malloc(len));
+    if(d) memcpy(d, src, len);
+    return d;
+}
+
+char * lv_strndup(const char * src, size_t max_len)
+{
+    size_t len = strnlen(src, max_len);
+    char * d = static_cast<char *>(lv_malloc(len + 1));
+    if(d) {
+        memcpy(d, src, len);
+        d[len] = '\0';
+    }
+    return d;
+}
+
+int lv_snprintf(char * buffer, size_t count, const char * format, ...)
+{
+    va_list va;
+    va_start(va, format);
+    int r = vsnprintf(buffer, count, format, va);
+    va_end(va);
+    return r;
+}
+
+int lv_vsnprintf(char * buffer, size_t count, const char * format, va_list va)
+{
+    return vsnprintf(buffer, count, format, va);
+}

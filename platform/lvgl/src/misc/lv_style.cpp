@@ -1,0 +1,266 @@
+/**
+ * @file lv_style.cpp
+ */
+#include "lv_style.h"
+#include "lv_mem.h"
+#include "lv_assert.h"
+#include "../font/lv_font.h"
+#include "../core/lv_obj.h"
+
+#include <string.h>
+
+namespace {
+const uint8_t kPropFlags[] = {
+    0,
+#define X(ID, name, type, kind, flags) flags,
+    LV_STYLE_PROP_LIST(X)
+#undef X
+};
+}
+
+void lv_style_init(lv_style_t * style)
+{
+    memset(style, 0, sizeof(*style));
+    style->sentinel = LV_STYLE_SENTINEL_VALUE;
+}
+
+void lv_style_reset(lv_style_t * style)
+{
+    lv_free(style->values);
+    lv_style_init(style);
+}
+
+void lv_style_copy(lv_style_t * dst, const lv_style_t * src)
+{
+    lv_style_reset(dst);
+    for(uint32_t i = 0; i < src->prop_cnt; i++) lv_style_set_prop(dst, src->values[i].prop, src->values[i].value);
+}
+
+bool lv_style_is_empty(const lv_style_t * style)
+{
+    return style->prop_cnt == 0;
+}
+
+void lv_style_set_prop(lv_style_t * style, lv_style_prop_t prop, lv_style_value_t value)
+{
+    LV_ASSERT_MSG(style->sentinel == LV_STYLE_SENTINEL_VALUE, "Style is not initialized or corrupted");
+    for(uint32_t i = 0; i < style->prop_cnt; i++) {
+        if(style->values[i].prop == prop) {
+            style->values[i].value = value;
+            return;
+        }
+    }
+    if(style->prop_cnt == style->prop_cap) {
+        uint32_t cap = style->prop_cap ? style->prop_cap * 2u : 4u;
+        if(cap > 255) cap = 255;
+        LV_ASSERT_MSG(cap > style->prop_cnt, "too many properties in one style");
+        void * n = lv_realloc(style->values, cap * sizeof(lv_style_const_prop_t));
+        LV_ASSERT_MALLOC(n);
+        style->values = static_cast<lv_style_const_prop_t *>(n);
+        style->prop_cap = static_cast<uint8_t>(cap);
+    }
+    style->values[style->prop_cnt].prop = prop;
+    style->values[style->prop_cnt].value = value;
+    style->prop_cnt++;
+}
+
+lv_style_res_t lv_style_get_prop(const lv_style_t * style, lv_style_prop_t prop, lv_style_value_t * value)
+{
+    for(uint32_t i = 0; i < style->prop_cnt; i++) {
+        if(style->values[i].prop == prop) {
+            *value = style->values[i].value;
+            return LV_STYLE_RES_FOUND;
+        }
+    }
+    return LV_STYLE_RES_NOT_FOUND;
+}
+
+bool lv_style_remove_prop(lv_style_t * style, lv_style_prop_t prop)
+{
+    for(uint32_t i = 0; i < style->prop_cnt; i++) {
+        if(style->values[i].prop == prop) {
+            memmove(&style->values[i], &style->values[i + 1], (style->prop_cnt - i - 1) * sizeof(lv_style_const_prop_t));
+            style->prop_cnt--;
+            return true;
+        }
+    }
+    return false;
+}
+
+lv_style_value_t lv_style_prop_get_default(lv_style_prop_t prop)
+{
+    lv_style_value_t v;
+    v.ptr = nullptr;
+    switch(prop) {
+        case LV_STYLE_TRANSFORM_SCALE_X:
+        case LV_STYLE_TRANSFORM_SCALE_Y:
+        case LV_STYLE_ROTARY_SENSITIVITY: v.num = LV_SCALE_NONE; break;
+        case LV_STYLE_BG_COLOR: v.color = lv_color_white(); break;
+        case LV_STYLE_BG_GRAD_COLOR:
+        case LV_STYLE_BORDER_COLOR:
+        case LV_STYLE_SHADOW_COLOR:
+        case LV_STYLE_OUTLINE_COLOR:
+        case LV_STYLE_ARC_COLOR:
+        case LV_STYLE_LINE_COLOR:
+        case LV_STYLE_TEXT_COLOR:
+        case LV_STYLE_IMAGE_RECOLOR:
+        case LV_STYLE_BG_IMAGE_RECOLOR: v.color = lv_color_black(); break;
+        case LV_STYLE_OPA:
+        case LV_STYLE_OPA_LAYERED:
+        case LV_STYLE_BORDER_OPA:
+        case LV_STYLE_TEXT_OPA:
+        case LV_STYLE_IMAGE_OPA:
+        case LV_STYLE_BG_GRAD_OPA:
+        case LV_STYLE_BG_MAIN_OPA:
+        case LV_STYLE_BG_IMAGE_OPA:
+        case LV_STYLE_OUTLINE_OPA:
+        case LV_STYLE_SHADOW_OPA:
+        case LV_STYLE_LINE_OPA:
+        case LV_STYLE_ARC_OPA: v.num = LV_OPA_COVER; break;
+        case LV_STYLE_BG_GRAD_STOP: v.num = 255; break;
+        case LV_STYLE_BORDER_SIDE: v.num = LV_BORDER_SIDE_FULL; break;
+        case LV_STYLE_TEXT_FONT: v.ptr = LV_FONT_DEFAULT; break;
+        case LV_STYLE_MAX_WIDTH:
+        case LV_STYLE_MAX_HEIGHT: v.num = LV_COORD_MAX; break;
+        default: break;
+    }
+    return v;
+}
+
+uint8_t lv_style_prop_get_flags(lv_style_prop_t prop)
+{
+    return prop < sizeof(kPropFlags) ? kPropFlags[prop] : 0;
+}
+
+bool lv_style_prop_has_flag(lv_style_prop_t prop, uint8_t flag)
+{
+    return (lv_style_prop_get_flags(prop) & flag) != 0;
+}
+
+void lv_style_transition_dsc_init(lv_style_transition_dsc_t * tr, const lv_style_prop_t props[], void * path_cb,
+                                  uint32_t time, uint32_t delay, void * user_data)
+{
+    tr->props = props;
+    tr->path_xcb = path_cb;
+    tr->time = time;
+    tr->delay = delay;
+    tr->user_data = user_data;
+}
+
+#define LV_STYLE_VAL_NUM(v, x) v.num = static_cast<int32_t>(x)
+#define LV_STYLE_VAL_COLOR(v, x) v.color = x
+#define LV_STYLE_VAL_PTR(v, x) v.ptr = x
+#define X(ID, name, type, kind, flags) \
+    void lv_style_set_##name(lv_style_t * style, type value) \
+    { \
+        lv_style_value_t v; \
+        v.ptr = nullptr; \
+        LV_STYLE_VAL_##kind(v, value); \
+        lv_style_set_prop(style, LV_STYLE_##ID, v); \
+    } \
+    void lv_obj_set_style_##name(lv_obj_t * obj, type value, lv_style_selector_t selector) \
+    { \
+        lv_style_value_t v; \
+        v.ptr = nullptr; \
+        LV_STYLE_VAL_##kind(v, value); \
+        lv_obj_set_local_style_prop(obj, LV_STYLE_##ID, v, selector); \
+    }
+LV_STYLE_PROP_LIST(X)
+#undef X
+
+void lv_style_set_size(lv_style_t * style, int32_t width, int32_t height)
+{
+    lv_style_set_width(style, width);
+    lv_style_set_height(style, height);
+}
+
+void lv_style_set_pad_all(lv_style_t * style, int32_t value)
+{
+    lv_style_set_pad_left(style, value);
+    lv_style_set_pad_right(style, value);
+    lv_style_set_pad_top(style, value);
+    lv_style_set_pad_bottom(style, value);
+}
+
+void lv_style_set_pad_hor(lv_style_t * style, int32_t value)
+{
+    lv_style_set_pad_left(style, value);
+    lv_style_set_pad_right(style, value);
+}
+
+void lv_style_set_pad_ver(lv_style_t * style, int32_t value)
+{
+    lv_style_set_pad_top(style, value);
+    lv_style_set_pad_bottom(style, value);
+}
+
+void lv_style_set_pad_gap(lv_style_t * style, int32_t value)
+{
+    lv_style_set_pad_row(style, value);
+    lv_style_set_pad_column(style, value);
+}
+
+void lv_style_set_margin_all(lv_style_t * style, int32_t value)
+{
+    lv_style_set_margin_left(style, value);
+    lv_style_set_margin_right(style, value);
+    lv_style_set_margin_top(style, value);
+    lv_style_set_margin_bottom(style, value);
+}
+
+void lv_style_set_transform_scale(lv_style_t * style, int32_t value)
+{
+    lv_style_set_transform_scale_x(style, value);
+    lv_style_set_transform_scale_y(style, value);
+}
+
+void lv_obj_set_style_pad_all(lv_obj_t * obj, int32_t value, lv_style_selector_t selector)
+{
+    lv_obj_set_style_pad_left(obj, value, selector);
+    lv_obj_set_style_pad_right(obj, value, selector);
+    lv_obj_set_style_pad_top(obj, value, selector);
+    lv_obj_set_style_pad_bottom(obj, value, selector);
+}
+
+void lv_obj_set_style_pad_hor(lv_obj_t * obj, int32_t value, lv_style_selector_t selector)
+{
+    lv_obj_set_style_pad_left(obj, value, selector);
+    lv_obj_set_style_pad_right(obj, value, selector);
+}
+
+void lv_obj_set_style_pad_ver(lv_obj_t * obj, int32_t value, lv_style_selector_t selector)
+{
+    lv_obj_set_style_pad_top(obj, value, selector);
+    lv_obj_set_style_pad_bottom(obj, value, selector);
+}
+
+void lv_obj_set_style_pad_gap(lv_obj_t * obj, int32_t value, lv_style_selector_t selector)
+{
+    lv_obj_set_style_pad_row(obj, value, selector);
+    lv_obj_set_style_pad_column(obj, value, selector);
+}
+
+void lv_obj_set_style_margin_all(lv_obj_t * obj, int32_t value, lv_style_selector_t selector)
+{
+    lv_obj_set_style_margin_left(obj, value, selector);
+    lv_obj_set_style_margin_right(obj, value, selector);
+    lv_obj_set_style_margin_top(obj, value, selector);
+    lv_obj_set_style_margin_bottom(obj, value, selector);
+}
+
+void lv_obj_set_style_size(lv_obj_t * obj, int32_t width, int32_t height, lv_style_selector_t selector)
+{
+    lv_obj_set_style_width(obj, width, selector);
+    lv_obj_set_style_height(obj, height, selector);
+}
+
+void lv_obj_set_style_transform_scale(lv_obj_t * obj, int32_t value, lv_style_selector_t selector)
+{
+    lv_obj_set_style_transform_scale_x(obj, value, selector);
+    lv_obj_set_style_transform_scale_y(obj, value, selector);
+}
+
+void lv_obj_set_style_bg_image_src_symbol(lv_obj_t * obj, const char * sym, lv_style_selector_t selector)
+{
+    lv_obj_set_style_bg_image_src(obj, sym, selector);
+}

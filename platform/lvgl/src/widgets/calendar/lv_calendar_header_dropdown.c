@@ -1,0 +1,137 @@
+/**
+ * @file lv_calendar_header_dropdown.c
+ */
+#include "lv_calendar_private.h"
+#include "../dropdown/lv_dropdown.h"
+#include "../../../lvgl.h"
+
+#include <stdlib.h>
+
+static void header_constructor(const lv_obj_class_t * class_p, lv_obj_t * obj);
+static void year_event_cb(lv_event_t * e);
+static void month_event_cb(lv_event_t * e);
+static void calendar_changed_cb(lv_event_t * e);
+
+const lv_obj_class_t lv_calendar_header_dropdown_class = {
+    .base_class = &lv_obj_class,
+    .width_def = LV_PCT(100),
+    .height_def = LV_SIZE_CONTENT,
+    .constructor_cb = header_constructor,
+    .instance_size = sizeof(lv_obj_t),
+    .name = "calendar-header-dropdown",
+};
+
+static const char month_list[] =
+    "01\n02\n03\n04\n05\n06\n07\n08\n09\n10\n11\n12";
+
+/* 2099 down to 1901: the years of the Chinese calendar table */
+static char default_year_list[199 * 5];
+
+static const char * get_default_year_list(void)
+{
+    if(default_year_list[0] == '\0') {
+        char * w = default_year_list;
+        for(int y = 2099; y >= 1901; y--) {
+            w[0] = (char)('0' + y / 1000);
+            w[1] = (char)('0' + (y / 100) % 10);
+            w[2] = (char)('0' + (y / 10) % 10);
+            w[3] = (char)('0' + y % 10);
+            w[4] = y > 1901 ? '\n' : '\0';
+            w += 5;
+        }
+    }
+    return default_year_list;
+}
+
+static lv_obj_t * year_dropdown(lv_obj_t * header)
+{
+    return lv_obj_get_child(header, 0);
+}
+
+static lv_obj_t * month_dropdown(lv_obj_t * header)
+{
+    return lv_obj_get_child(header, 1);
+}
+
+/* Select the shown year and month in the two lists. */
+static void refresh(lv_obj_t * header)
+{
+    lv_obj_t * calendar = lv_obj_get_parent(header);
+    const lv_calendar_date_t * d = lv_calendar_get_showed_date(calendar);
+    lv_obj_t * year_dd = year_dropdown(header);
+    int32_t first_year = atoi(lv_dropdown_get_options(year_dd));
+    int32_t idx = first_year - d->year;
+    if(idx >= 0 && idx < (int32_t)lv_dropdown_get_option_count(year_dd)) {
+        lv_dropdown_set_selected(year_dd, (uint32_t)idx);
+    }
+    lv_dropdown_set_selected(month_dropdown(header), d->month - 1u);
+}
+
+static void header_constructor(const lv_obj_class_t * class_p, lv_obj_t * obj)
+{
+    LV_UNUSED(class_p);
+    lv_obj_t * calendar = lv_obj_get_parent(obj);
+    lv_obj_move_to_index(obj, 0);
+    lv_obj_set_flex_flow(obj, LV_FLEX_FLOW_ROW);
+    lv_obj_remove_flag(obj, LV_OBJ_FLAG_SCROLLABLE);
+    lv_obj_set_style_pad_all(obj, 0, 0);
+    lv_obj_set_style_border_width(obj, 0, 0);
+    lv_obj_set_style_bg_opa(obj, LV_OPA_TRANSP, 0);
+
+    lv_obj_t * year_dd = lv_dropdown_create(obj);
+    lv_dropdown_set_options_static(year_dd, get_default_year_list());
+    lv_obj_add_event_cb(year_dd, year_event_cb, LV_EVENT_VALUE_CHANGED, calendar);
+    lv_obj_set_flex_grow(year_dd, 1);
+
+    lv_obj_t * month_dd = lv_dropdown_create(obj);
+    lv_dropdown_set_options_static(month_dd, month_list);
+    lv_obj_add_event_cb(month_dd, month_event_cb, LV_EVENT_VALUE_CHANGED, calendar);
+    lv_obj_set_flex_grow(month_dd, 1);
+
+    lv_obj_add_event_cb(calendar, calendar_changed_cb, LV_EVENT_VALUE_CHANGED, obj);
+    refresh(obj);
+}
+
+lv_obj_t * lv_calendar_header_dropdown_create(lv_obj_t * parent)
+{
+    lv_obj_t * obj = lv_obj_class_create_obj(&lv_calendar_header_dropdown_class, parent);
+    lv_obj_class_init_obj(obj);
+    return obj;
+}
+
+void lv_calendar_header_dropdown_set_year_list(lv_obj_t * parent, const char * years_list)
+{
+    uint32_t n = lv_obj_get_child_count(parent);
+    for(uint32_t i = 0; i < n; i++) {
+        lv_obj_t * child = lv_obj_get_child(parent, (int32_t)i);
+        if(lv_obj_check_type(child, &lv_calendar_header_dropdown_class)) {
+            lv_dropdown_set_options_static(year_dropdown(child), years_list);
+            refresh(child);
+            return;
+        }
+    }
+}
+
+static void year_event_cb(lv_event_t * e)
+{
+    lv_obj_t * dd = lv_event_get_current_target(e);
+    lv_obj_t * calendar = lv_event_get_user_data(e);
+    char buf[8];
+    lv_dropdown_get_selected_str(dd, buf, sizeof(buf));
+    const lv_calendar_date_t * d = lv_calendar_get_showed_date(calendar);
+    lv_calendar_set_showed_date(calendar, (uint32_t)atoi(buf), d->month);
+}
+
+static void month_event_cb(lv_event_t * e)
+{
+    lv_obj_t * dd = lv_event_get_current_target(e);
+    lv_obj_t * calendar = lv_event_get_user_data(e);
+    const lv_calendar_date_t * d = lv_calendar_get_showed_date(calendar);
+    lv_calendar_set_showed_date(calendar, d->year, lv_dropdown_get_selected(dd) + 1);
+}
+
+static void calendar_changed_cb(lv_event_t * e)
+{
+    /* also called for day clicks bubbling from the days; refreshing is harmless */
+    refresh(lv_event_get_user_data(e));
+}

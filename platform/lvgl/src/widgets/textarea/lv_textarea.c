@@ -1,0 +1,356 @@
+/**
+ * @file lv_textarea.c
+ */
+#include "lv_textarea_private.h"
+#include "../../../lvgl.h"
+
+#include <string.h>
+
+#define MY_CLASS (&lv_textarea_class)
+
+static void lv_textarea_constructor(const lv_obj_class_t * class_p, lv_obj_t * obj);
+static void lv_textarea_destructor(const lv_obj_class_t * class_p, lv_obj_t * obj);
+static void lv_textarea_event(const lv_obj_class_t * class_p, lv_event_t * e);
+
+const lv_obj_class_t lv_textarea_class = {
+    .constructor_cb = lv_textarea_constructor,
+    .destructor_cb = lv_textarea_destructor,
+    .event_cb = lv_textarea_event,
+    .width_def = LV_DPI_DEF * 2,
+    .height_def = LV_DPI_DEF,
+    .instance_size = sizeof(lv_textarea_t),
+    .editable = LV_OBJ_CLASS_EDITABLE_TRUE,
+    .group_def = LV_OBJ_CLASS_GROUP_DEF_TRUE,
+    .base_class = &lv_obj_class,
+    .name = "textarea",
+};
+
+static void refresh_label_size(lv_obj_t * obj)
+{
+    lv_textarea_t * ta = (lv_textarea_t *)obj;
+    if(ta->one_line) {
+        lv_obj_set_width(ta->label, LV_SIZE_CONTENT);
+    }
+    else {
+        lv_obj_set_width(ta->label, lv_pct(100));
+    }
+}
+
+static void lv_textarea_constructor(const lv_obj_class_t * class_p, lv_obj_t * obj)
+{
+    LV_UNUSED(class_p);
+    lv_textarea_t * ta = (lv_textarea_t *)obj;
+    ta->placeholder_txt = NULL;
+    ta->accepted_chars = NULL;
+    ta->max_length = 0;
+    ta->cursor.pos = 0;
+    ta->cursor.valid_x = 0;
+    ta->cursor.show = 1;
+    ta->cursor.click_pos = 1;
+    ta->one_line = 0;
+
+    ta->label = lv_label_create(obj);
+    lv_obj_set_width(ta->label, lv_pct(100));
+    lv_label_set_text(ta->label, "");
+    lv_obj_add_flag(obj, LV_OBJ_FLAG_SCROLL_ON_FOCUS);
+}
+
+static void lv_textarea_destructor(const lv_obj_class_t * class_p, lv_obj_t * obj)
+{
+    LV_UNUSED(class_p);
+    lv_textarea_t * ta = (lv_textarea_t *)obj;
+    lv_free(ta->placeholder_txt);
+    ta->placeholder_txt = NULL;
+}
+
+lv_obj_t * lv_textarea_create(lv_obj_t * parent)
+{
+    lv_obj_t * obj = lv_obj_class_create_obj(MY_CLASS, parent);
+    lv_obj_class_init_obj(obj);
+    return obj;
+}
+
+static bool char_is_accepted(lv_obj_t * obj, uint32_t c)
+{
+    lv_textarea_t * ta = (lv_textarea_t *)obj;
+    if(ta->max_length > 0 && lv_text_get_encoded_length(lv_label_get_text(ta->label)) >= ta->max_length) return false;
+    if(ta->accepted_chars == NULL) return true;
+    uint32_t i = 0;
+    while(ta->accepted_chars[i] != '\0') {
+        uint32_t a = lv_text_encoded_next(ta->accepted_chars, &i);
+        if(a == c) return true;
+    }
+    return false;
+}
+
+static void text_changed(lv_obj_t * obj)
+{
+    lv_obj_invalidate(obj);
+    lv_obj_send_event(obj, LV_EVENT_VALUE_CHANGED, NULL);
+}
+
+/* Insert the UTF-8 text `txt` at the cursor. */
+static void insert_at_cursor(lv_obj_t * obj, const char * txt)
+{
+    lv_textarea_t * ta = (lv_textarea_t *)obj;
+    const char * old = lv_label_get_text(ta->label);
+    size_t old_len = strlen(old);
+    size_t add_len = strlen(txt);
+    char * buf = lv_malloc(old_len + add_len + 1);
+    LV_ASSERT_MALLOC(buf);
+    if(buf == NULL) return;
+    memcpy(buf, old, old_len + 1);
+    uint32_t byte_pos = lv_text_encoded_get_byte_id(buf, ta->cursor.pos);
+    lv_text_ins(buf, byte_pos, txt);
+    lv_label_set_text(ta->label, buf);
+    lv_free(buf);
+    lv_textarea_set_cursor_pos(obj, (int32_t)(ta->cursor.pos + lv_text_get_encoded_length(txt)));
+}
+
+void lv_textarea_add_char(lv_obj_t * obj, uint32_t c)
+{
+    if(!char_is_accepted(obj, c)) return;
+    lv_textarea_t * ta = (lv_textarea_t *)obj;
+    if(ta->one_line && (c == '\n' || c == '\r')) return;
+    char letter[5] = {0};
+    if(c < 0x80) letter[0] = (char)c;
+    else if(c < 0x800) {
+        letter[0] = (char)(0xC0 | (c >> 6));
+        letter[1] = (char)(0x80 | (c & 0x3F));
+    }
+    else if(c < 0x10000) {
+        letter[0] = (char)(0xE0 | (c >> 12));
+        letter[1] = (char)(0x80 | ((c >> 6) & 0x3F));
+        letter[2] = (char)(0x80 | (c & 0x3F));
+    }
+    else {
+        letter[0] = (char)(0xF0 | (c >> 18));
+        letter[1] = (char)(0x80 | ((c >> 12) & 0x3F));
+        letter[2] = (char)(0x80 | ((c >> 6) & 0x3F));
+        letter[3] = (char)(0x80 | (c & 0x3F));
+    }
+    insert_at_cursor(obj, letter);
+    text_changed(obj);
+}
+
+void lv_textarea_add_text(lv_obj_t * obj, const char * txt)
+{
+    if(txt == NULL) return;
+    lv_textarea_t * ta = (lv_textarea_t *)obj;
+    if(ta->max_length > 0 || ta->accepted_chars != NULL || ta->one_line) {
+        /* one character at a time, so the limits apply to each */
+        uint32_t i = 0;
+        while(txt[i] != '\0') {
+            uint32_t c = lv_text_encoded_next(txt, &i);
+            lv_textarea_add_char(obj, c);
+        }
+        return;
+    }
+    insert_at_cursor(obj, txt);
+    text_changed(obj);
+}
+
+void lv_textarea_delete_char(lv_obj_t * obj)
+{
+    lv_textarea_t * ta = (lv_textarea_t *)obj;
+    if(ta->cursor.pos == 0) return;
+    const char * old = lv_label_get_text(ta->label);
+    char * buf = lv_strdup(old);
+    LV_ASSERT_MALLOC(buf);
+    if(buf == NULL) return;
+    uint32_t byte_pos = lv_text_encoded_get_byte_id(buf, ta->cursor.pos);
+    uint32_t prev = byte_pos;
+    lv_text_encoded_prev(buf, &prev);
+    lv_text_cut(buf, prev, byte_pos - prev);
+    lv_label_set_text(ta->label, buf);
+    lv_free(buf);
+    lv_textarea_set_cursor_pos(obj, (int32_t)ta->cursor.pos - 1);
+    text_changed(obj);
+}
+
+void lv_textarea_delete_char_forward(lv_obj_t * obj)
+{
+    lv_textarea_t * ta = (lv_textarea_t *)obj;
+    uint32_t len = lv_text_get_encoded_length(lv_label_get_text(ta->label));
+    if(ta->cursor.pos >= len) return;
+    lv_textarea_set_cursor_pos(obj, (int32_t)ta->cursor.pos + 1);
+    lv_textarea_delete_char(obj);
+}
+
+void lv_textarea_set_text(lv_obj_t * obj, const char * txt)
+{
+    lv_textarea_t * ta = (lv_textarea_t *)obj;
+    if(txt == NULL) return;
+    if(ta->max_length > 0 || ta->accepted_chars != NULL) {
+        lv_label_set_text(ta->label, "");
+        ta->cursor.pos = 0;
+        lv_textarea_add_text(obj, txt);
+    }
+    else {
+        lv_label_set_text(ta->label, txt);
+        lv_textarea_set_cursor_pos(obj, LV_TEXTAREA_CURSOR_LAST);
+        text_changed(obj);
+    }
+}
+
+void lv_textarea_set_placeholder_text(lv_obj_t * obj, const char * txt)
+{
+    lv_textarea_t * ta = (lv_textarea_t *)obj;
+    lv_free(ta->placeholder_txt);
+    ta->placeholder_txt = (txt && txt[0]) ? lv_strdup(txt) : NULL;
+    lv_obj_invalidate(obj);
+}
+
+void lv_textarea_set_cursor_pos(lv_obj_t * obj, int32_t pos)
+{
+    lv_textarea_t * ta = (lv_textarea_t *)obj;
+    int32_t len = (int32_t)lv_text_get_encoded_length(lv_label_get_text(ta->label));
+    if(pos < 0) pos = len + pos + 1;
+    if(pos < 0) pos = 0;
+    if(pos > len || pos == LV_TEXTAREA_CURSOR_LAST) pos = len;
+    ta->cursor.pos = (uint32_t)pos;
+    lv_obj_invalidate(obj);
+}
+
+void lv_textarea_set_cursor_click_pos(lv_obj_t * obj, bool en)
+{
+    ((lv_textarea_t *)obj)->cursor.click_pos = en;
+}
+
+void lv_textarea_set_one_line(lv_obj_t * obj, bool en)
+{
+    lv_textarea_t * ta = (lv_textarea_t *)obj;
+    ta->one_line = en;
+    refresh_label_size(obj);
+    lv_obj_invalidate(obj);
+}
+
+void lv_textarea_set_accepted_chars(lv_obj_t * obj, const char * list)
+{
+    ((lv_textarea_t *)obj)->accepted_chars = list;
+}
+
+void lv_textarea_set_max_length(lv_obj_t * obj, uint32_t num)
+{
+    ((lv_textarea_t *)obj)->max_length = num;
+}
+
+const char * lv_textarea_get_text(const lv_obj_t * obj)
+{
+    return lv_label_get_text(((const lv_textarea_t *)obj)->label);
+}
+
+const char * lv_textarea_get_placeholder_text(lv_obj_t * obj)
+{
+    lv_textarea_t * ta = (lv_textarea_t *)obj;
+    return ta->placeholder_txt ? ta->placeholder_txt : "";
+}
+
+lv_obj_t * lv_textarea_get_label(const lv_obj_t * obj)
+{
+    return ((const lv_textarea_t *)obj)->label;
+}
+
+uint32_t lv_textarea_get_cursor_pos(const lv_obj_t * obj)
+{
+    return ((const lv_textarea_t *)obj)->cursor.pos;
+}
+
+bool lv_textarea_get_cursor_click_pos(lv_obj_t * obj)
+{
+    return ((lv_textarea_t *)obj)->cursor.click_pos;
+}
+
+bool lv_textarea_get_one_line(const lv_obj_t * obj)
+{
+    return ((const lv_textarea_t *)obj)->one_line;
+}
+
+const char * lv_textarea_get_accepted_chars(lv_obj_t * obj)
+{
+    return ((lv_textarea_t *)obj)->accepted_chars;
+}
+
+uint32_t lv_textarea_get_max_length(lv_obj_t * obj)
+{
+    return ((lv_textarea_t *)obj)->max_length;
+}
+
+void lv_textarea_cursor_right(lv_obj_t * obj)
+{
+    lv_textarea_set_cursor_pos(obj, (int32_t)lv_textarea_get_cursor_pos(obj) + 1);
+}
+
+void lv_textarea_cursor_left(lv_obj_t * obj)
+{
+    uint32_t pos = lv_textarea_get_cursor_pos(obj);
+    if(pos > 0) lv_textarea_set_cursor_pos(obj, (int32_t)pos - 1);
+}
+
+/* The cursor: a bar before the character at the cursor position, shown
+ * while the text area is focused. */
+static void draw_cursor(lv_event_t * e)
+{
+    lv_obj_t * obj = lv_event_get_current_target(e);
+    lv_textarea_t * ta = (lv_textarea_t *)obj;
+    if(!ta->cursor.show || !lv_obj_has_state(obj, LV_STATE_FOCUSED)) return;
+    lv_layer_t * layer = lv_event_get_layer(e);
+
+    const lv_font_t * font = lv_obj_get_style_text_font(ta->label, LV_PART_MAIN);
+    int32_t line_h = lv_font_get_line_height(font);
+    lv_point_t pos;
+    lv_label_get_letter_pos(ta->label, ta->cursor.pos, &pos);
+    lv_area_t label_coords;
+    lv_obj_get_coords(ta->label, &label_coords);
+
+    lv_area_t area;
+    area.x1 = label_coords.x1 + pos.x;
+    area.y1 = label_coords.y1 + pos.y;
+    area.x2 = area.x1 + 1;
+    area.y2 = area.y1 + line_h - 1;
+
+    lv_draw_rect_dsc_t dsc;
+    lv_draw_rect_dsc_init(&dsc);
+    lv_obj_init_draw_rect_dsc(obj, LV_PART_CURSOR, &dsc);
+    if(dsc.bg_opa <= LV_OPA_MIN && (dsc.border_width == 0 || dsc.border_opa <= LV_OPA_MIN)) {
+        /* no cursor style in the theme: a bar in the text colour */
+        dsc.bg_color = lv_obj_get_style_text_color(obj, LV_PART_MAIN);
+        dsc.bg_opa = LV_OPA_COVER;
+        dsc.border_width = 0;
+    }
+    lv_draw_rect(layer, &dsc, &area);
+}
+
+static void draw_placeholder(lv_event_t * e)
+{
+    lv_obj_t * obj = lv_event_get_current_target(e);
+    lv_textarea_t * ta = (lv_textarea_t *)obj;
+    if(ta->placeholder_txt == NULL || lv_textarea_get_text(obj)[0] != '\0') return;
+    lv_layer_t * layer = lv_event_get_layer(e);
+    lv_draw_label_dsc_t dsc;
+    lv_draw_label_dsc_init(&dsc);
+    lv_obj_init_draw_label_dsc(obj, LV_PART_TEXTAREA_PLACEHOLDER, &dsc);
+    dsc.text = ta->placeholder_txt;
+    lv_area_t a;
+    lv_obj_get_coords(ta->label, &a);
+    lv_draw_label(layer, &dsc, &a);
+}
+
+static void lv_textarea_event(const lv_obj_class_t * class_p, lv_event_t * e)
+{
+    LV_UNUSED(class_p);
+    lv_result_t res = lv_obj_event_base(MY_CLASS, e);
+    if(res != LV_RESULT_OK) return;
+    lv_event_code_t code = lv_event_get_code(e);
+    lv_obj_t * obj = lv_event_get_current_target(e);
+
+    if(code == LV_EVENT_FOCUSED || code == LV_EVENT_DEFOCUSED) {
+        lv_obj_invalidate(obj);
+    }
+    else if(code == LV_EVENT_DRAW_MAIN) {
+        draw_placeholder(e);
+    }
+    else if(code == LV_EVENT_DRAW_POST) {
+        draw_cursor(e);
+    }
+}

@@ -1,0 +1,223 @@
+// The pointer state machine: clicks, long presses, gestures, scrolling.
+#include "lvgl_fixture.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using lvtest::LvglTest;
+
+namespace {
+std::vector<std::string> g_events;
+
+void log_event(lv_event_t * e)
+{
+    const char * who = static_cast<const char *>(lv_event_get_user_data(e));
+    g_events.push_back(std::string(who) + ":" + lv_event_code_get_name(lv_event_get_code(e)));
+}
+
+void log_input_events(lv_obj_t * obj, const char * who)
+{
+    static const lv_event_code_t codes[] = {LV_EVENT_PRESSED, LV_EVENT_LONG_PRESSED, LV_EVENT_RELEASED,
+                                            LV_EVENT_SHORT_CLICKED, LV_EVENT_CLICKED, LV_EVENT_GESTURE,
+                                            LV_EVENT_PRESS_LOST, LV_EVENT_VALUE_CHANGED, LV_EVENT_SCROLL_BEGIN};
+    for(lv_event_code_t c : codes) lv_obj_add_event_cb(obj, log_event, c, const_cast<char *>(who));
+}
+
+lv_obj_t * plain_screen()
+{
+    lv_obj_t * scr = lv_obj_create(nullptr);
+    lv_obj_remove_flag(scr, LV_OBJ_FLAG_SCROLLABLE);
+    lv_screen_load(scr);
+    return scr;
+}
+}
+
+struct PressCase {
+    const char * name;
+    uint32_t hold_ms;
+    std::vector<std::string> expected;
+};
+
+class PressTable : public LvglTest, public ::testing::WithParamInterface<PressCase> {};
+
+TEST_P(PressTable, SendsTheEventsOfAPress)
+{
+    g_events.clear();
+    lv_obj_t * scr = plain_screen();
+    lv_obj_t * btn = lv_button_create(scr);
+    lv_obj_set_size(btn, 100, 60);
+    lv_obj_center(btn);
+    log_input_events(btn, "btn");
+    press(160, 120);
+    run(GetParam().hold_ms);
+    release();
+    run(100);
+    EXPECT_EQ(g_events, GetParam().expected) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PressTable,
+    ::testing::Values(PressCase{"tap", 100, {"btn:PRESSED", "btn:RELEASED", "btn:SHORT_CLICKED", "btn:CLICKED"}},
+                      PressCase{"long press still clicks", 600,
+                                {"btn:PRESSED", "btn:LONG_PRESSED", "btn:RELEASED", "btn:CLICKED"}}));
+
+TEST_F(LvglTest, GestureFromAChildGoesToTheScreen)
+{
+    g_events.clear();
+    lv_obj_t * scr = plain_screen();
+    lv_obj_t * panel = lv_obj_create(scr);
+    lv_obj_set_size(panel, 200, 100);
+    lv_obj_center(panel);
+    lv_obj_remove_flag(panel, LV_OBJ_FLAG_SCROLLABLE);
+    lv_obj_t * btn = lv_button_create(panel);
+    lv_obj_set_size(btn, 60, 40);
+    lv_obj_center(btn);
+    log_input_events(scr, "scr");
+    log_input_events(btn, "btn");
+    press(140, 120);
+    run(40);
+    for(int x = 140; x <= 240; x += 10) {
+        press(x, 120);
+        run(34);
+    }
+    EXPECT_EQ(lv_indev_get_gesture_dir(indev), LV_DIR_RIGHT);
+    release();
+    run(50);
+    ASSERT_GE(g_events.size(), 2u);
+    EXPECT_EQ(g_events[0], "btn:PRESSED");
+    EXPECT_NE(std::find(g_events.begin(), g_events.end(), "scr:GESTURE"), g_events.end());
+    EXPECT_EQ(std::find(g_events.begin(), g_events.end(), "btn:GESTURE"), g_events.end());
+}
+
+TEST_F(LvglTest, SlowDragIsNoGesture)
+{
+    g_events.clear();
+    lv_obj_t * scr = plain_screen();
+    log_input_events(scr, "scr");
+    press(100, 120);
+    run(40);
+    for(int x = 100; x <= 200; x += 2) {
+        press(x, 120);
+        run(34);
+    }
+    release();
+    run(50);
+    EXPECT_EQ(std::find(g_events.begin(), g_events.end(), "scr:GESTURE"), g_events.end());
+}
+
+TEST_F(LvglTest, DragOnScrollableContentScrollsInsteadOfAGesture)
+{
+    g_events.clear();
+    lv_obj_t * scr = plain_screen();
+    lv_obj_t * list = lv_obj_create(scr);
+    lv_obj_set_size(list, 320, 200);
+    lv_obj_set_style_pad_all(list, 0, 0);
+    lv_obj_set_scroll_dir(list, LV_DIR_VER);
+    lv_obj_t * tall = lv_obj_create(list);
+    lv_obj_set_size(tall, 300, 600);
+    log_input_events(scr, "scr");
+    log_input_events(list, "list");
+    press(160, 150);
+    run(40);
+    for(int y = 150; y >= 50; y -= 20) {
+        press(160, y);
+        run(34);
+    }
+    EXPECT_GT(lv_obj_get_scroll_y(list), 50);
+    release();
+    run(50);
+    EXPECT_NE(std::find(g_events.begin(), g_events.end(), "list:SCROLL_BEGIN"), g_events.end());
+    EXPECT_EQ(std::find(g_events.begin(), g_events.end(), "scr:GESTURE"), g_events.end());
+}
+
+TEST_F(LvglTest, ProgrammaticStateChangesSendNoValueChanged)
+{
+    g_events.clear();
+    lv_obj_t * scr = plain_screen();
+    lv_obj_t * btn = lv_button_create(scr);
+    lv_obj_add_flag(btn, LV_OBJ_FLAG_CHECKABLE);
+    lv_obj_set_size(btn, 100, 60);
+    lv_obj_center(btn);
+    log_input_events(btn, "btn");
+    lv_obj_add_state(btn, LV_STATE_CHECKED);
+    lv_obj_remove_state(btn, LV_STATE_CHECKED);
+    EXPECT_TRUE(g_events.empty());
+    press(160, 120);
+    run(60);
+    release();
+    run(60);
+    EXPECT_NE(std::find(g_events.begin(), g_events.end(), "btn:VALUE_CHANGED"), g_events.end());
+    EXPECT_TRUE(lv_obj_has_state(btn, LV_STATE_CHECKED));
+}
+
+TEST_F(LvglTest, WaitReleaseDropsTheRestOfThePress)
+{
+    g_events.clear();
+    lv_obj_t * scr = plain_screen();
+    lv_obj_t * btn = lv_button_create(scr);
+    lv_obj_set_size(btn, 100, 60);
+    lv_obj_center(btn);
+    log_input_events(btn, "btn");
+    lv_obj_add_event_cb(btn, [](lv_event_t * e) { lv_indev_wait_release(lv_event_get_indev(e)); }, LV_EVENT_PRESSED,
+                        nullptr);
+    press(160, 120);
+    run(600);
+    release();
+    run(60);
+    EXPECT_EQ(g_events, std::vector<std::string>{"btn:PRESSED"});
+    EXPECT_FALSE(lv_obj_has_state(btn, LV_STATE_PRESSED));
+}
+
+TEST_F(LvglTest, NonClickableChildPassesThePressToItsParent)
+{
+    g_events.clear();
+    lv_obj_t * scr = plain_screen();
+    lv_obj_t * img = lv_image_create(scr);
+    lv_obj_set_size(img, 100, 100);
+    lv_obj_center(img);
+    log_input_events(scr, "scr");
+    press(160, 120);
+    run(50);
+    release();
+    run(50);
+    ASSERT_FALSE(g_events.empty());
+    EXPECT_EQ(g_events.front(), "scr:PRESSED");
+}
+
+TEST_F(LvglTest, DeletingThePressedObjectInItsCallbackIsSafe)
+{
+    lv_obj_t * scr = plain_screen();
+    lv_obj_t * btn = lv_button_create(scr);
+    lv_obj_set_size(btn, 100, 60);
+    lv_obj_center(btn);
+    lv_obj_add_event_cb(btn, [](lv_event_t * e) { lv_obj_delete(lv_event_get_target_obj(e)); }, LV_EVENT_PRESSED,
+                        nullptr);
+    press(160, 120);
+    run(600);
+    release();
+    run(60);
+    EXPECT_EQ(lv_obj_get_child_count(scr), 0u);
+}
+
+TEST_F(LvglTest, VectorAndPointFollowTheFinger)
+{
+    lv_obj_t * scr = plain_screen();
+    static lv_point_t vect, point;
+    lv_obj_add_event_cb(scr,
+                        [](lv_event_t * e) {
+                            lv_indev_get_vect(lv_indev_active(), &vect);
+                            lv_indev_get_point(lv_event_get_indev(e), &point);
+                        },
+                        LV_EVENT_PRESSING, nullptr);
+    press(100, 100);
+    run(40);
+    press(107, 95);
+    run(34);
+    EXPECT_EQ(vect.x, 7);
+    EXPECT_EQ(vect.y, -5);
+    EXPECT_EQ(point.x, 107);
+    EXPECT_EQ(point.y, 95);
+    release();
+    run(40);
+}

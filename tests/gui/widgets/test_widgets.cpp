@@ -1,0 +1,477 @@
+// Behaviour of the widgets as the desktop uses them, driven through the
+// headless display and a scripted touch pointer.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "widget_harness.h"
+
+using widget_test::centre;
+using widget_test::EventCounter;
+using widget_test::Harness;
+
+namespace {
+
+class Widgets : public ::testing::Test {
+protected:
+    Harness h;
+    lv_obj_t * scr = nullptr;
+    void SetUp() override
+    {
+        scr = lv_screen_active();
+        h.run(10);
+    }
+};
+
+std::string hours_0_23()
+{
+    std::string s;
+    for(int i = 0; i < 24; i++) {
+        char b[4];
+        snprintf(b, sizeof(b), "%02d", i);
+        s += b;
+        if(i < 23) s += "\n";
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------- roller
+
+struct RollerCase {
+    lv_roller_mode_t mode;
+    uint32_t set;
+    uint32_t expected;
+};
+
+TEST_F(Widgets, RollerSelectedIndexArithmetic)
+{
+    const RollerCase cases[] = {
+        {LV_ROLLER_MODE_INFINITE, 44, 20},   // an index past the options: entry 44 of the repeated list
+        {LV_ROLLER_MODE_INFINITE, 5, 5},
+        {LV_ROLLER_MODE_INFINITE, 23, 23},
+        {LV_ROLLER_MODE_INFINITE, 24, 0},
+        {LV_ROLLER_MODE_INFINITE, 100000, 167 % 24}, // clamped to the last entry of the 7 copies
+        {LV_ROLLER_MODE_NORMAL, 44, 23},     // clamped to the last option
+        {LV_ROLLER_MODE_NORMAL, 7, 7},
+    };
+    std::string opts = hours_0_23();
+    for(const auto & c : cases) {
+        lv_obj_t * r = lv_roller_create(scr);
+        lv_roller_set_options(r, opts.c_str(), c.mode);
+        lv_roller_set_selected(r, c.set, LV_ANIM_OFF);
+        EXPECT_EQ(lv_roller_get_selected(r), c.expected) << "mode " << c.mode << " set " << c.set;
+        char buf[8];
+        lv_roller_get_selected_str(r, buf, sizeof(buf));
+        char want[8];
+        snprintf(want, sizeof(want), "%02u", (unsigned)c.expected);
+        EXPECT_STREQ(buf, want);
+        EXPECT_EQ(lv_roller_get_option_count(r), 24u);
+        lv_obj_delete(r);
+    }
+}
+
+TEST_F(Widgets, RollerDragSnapsToARowAndReportsTheChange)
+{
+    lv_obj_t * r = lv_roller_create(scr);
+    lv_roller_set_options(r, "0\n1\n2\n3\n4\n5\n6\n7\n8\n9", LV_ROLLER_MODE_INFINITE);
+    lv_obj_set_size(r, 60, 110);
+    lv_obj_center(r);
+    lv_roller_set_selected(r, 3, LV_ANIM_OFF);
+    EventCounter changed;
+    changed.attach(r, LV_EVENT_VALUE_CHANGED);
+    h.run(20);
+
+    const lv_font_t * font = lv_obj_get_style_text_font(r, LV_PART_MAIN);
+    int32_t row = lv_font_get_line_height(font) + lv_obj_get_style_text_line_space(r, LV_PART_MAIN);
+    lv_point_t c = centre(r);
+    h.press(c.x, c.y);
+    // drag up by two rows and a bit: the options move up, later ones come to the middle
+    for(int i = 1; i <= 5; i++) h.move(c.x, c.y - (2 * row + 4) * i / 5);
+    h.release();
+    EXPECT_EQ(lv_roller_get_selected(r), 5u);
+    EXPECT_EQ(changed.count, 1);
+
+    // from 5, three rows down wraps round in infinite mode: 2
+    lv_roller_set_selected(r, 0, LV_ANIM_OFF);
+    h.press(c.x, c.y);
+    for(int i = 1; i <= 5; i++) h.move(c.x, c.y + (3 * row) * i / 5);
+    h.release();
+    EXPECT_EQ(lv_roller_get_selected(r), 7u);
+}
+
+// ---------------------------------------------------------- button matrix
+
+const char * const kKeys[] = {"1", "2", "3", "+", "\n", "4", "5", "6", "-", ""};
+
+lv_obj_t * keypad(lv_obj_t * scr)
+{
+    lv_obj_t * m = lv_buttonmatrix_create(scr);
+    lv_buttonmatrix_set_map(m, kKeys);
+    lv_obj_set_size(m, 240, 120);
+    lv_obj_align(m, LV_ALIGN_TOP_LEFT, 0, 0);
+    lv_obj_update_layout(m);
+    return m;
+}
+
+// centre of key i of a 4 x 2 matrix laid over 240 x 120 (approximately)
+lv_point_t key_point(lv_obj_t * m, uint32_t i)
+{
+    lv_area_t a;
+    lv_obj_get_content_coords(m, &a);
+    int32_t w = lv_area_get_width(&a) / 4;
+    int32_t hh = lv_area_get_height(&a) / 2;
+    return {a.x1 + w * (int32_t)(i % 4) + w / 2, a.y1 + hh * (int32_t)(i / 4) + hh / 2};
+}
+
+TEST_F(Widgets, ButtonMatrixMapTextsAndSelection)
+{
+    lv_obj_t * m = keypad(scr);
+    EXPECT_STREQ(lv_buttonmatrix_get_button_text(m, 0), "1");
+    EXPECT_STREQ(lv_buttonmatrix_get_button_text(m, 4), "4");
+    EXPECT_STREQ(lv_buttonmatrix_get_button_text(m, 7), "-");
+    EXPECT_EQ(lv_buttonmatrix_get_button_text(m, 8), nullptr);
+    EXPECT_EQ(lv_buttonmatrix_get_selected_button(m), (uint32_t)LV_BUTTONMATRIX_BUTTON_NONE);
+    lv_point_t p = key_point(m, 6);
+    h.tap(p.x, p.y);
+    EXPECT_EQ(lv_buttonmatrix_get_selected_button(m), 6u);
+}
+
+struct HoldCase {
+    bool no_repeat;
+    bool expect_one;
+};
+
+TEST_F(Widgets, ButtonMatrixHeldKeyRepeatsUnlessNoRepeat)
+{
+    const HoldCase cases[] = {{true, true}, {false, false}};
+    for(const auto & c : cases) {
+        lv_obj_t * m = keypad(scr);
+        if(c.no_repeat) lv_buttonmatrix_set_button_ctrl_all(m, LV_BUTTONMATRIX_CTRL_NO_REPEAT);
+        EventCounter changed;
+        changed.attach(m, LV_EVENT_VALUE_CHANGED);
+        lv_point_t p = key_point(m, 1);
+        h.press(p.x, p.y);
+        h.run(2000);
+        h.release();
+        if(c.expect_one) EXPECT_EQ(changed.count, 1);
+        else EXPECT_GT(changed.count, 1);
+        lv_obj_delete(m);
+    }
+}
+
+TEST_F(Widgets, ButtonMatrixHiddenKeyCannotBeHit)
+{
+    lv_obj_t * m = keypad(scr);
+    lv_buttonmatrix_set_button_ctrl(m, 2, LV_BUTTONMATRIX_CTRL_HIDDEN);
+    EventCounter changed;
+    changed.attach(m, LV_EVENT_VALUE_CHANGED);
+    lv_point_t p = key_point(m, 2);
+    h.tap(p.x, p.y);
+    EXPECT_EQ(changed.count, 0);
+    EXPECT_EQ(lv_buttonmatrix_get_selected_button(m), (uint32_t)LV_BUTTONMATRIX_BUTTON_NONE);
+    // the key beside it still works
+    p = key_point(m, 3);
+    h.tap(p.x, p.y);
+    EXPECT_EQ(changed.count, 1);
+    EXPECT_EQ(lv_buttonmatrix_get_selected_button(m), 3u);
+}
+
+TEST_F(Widgets, ButtonMatrixOneCheckedKeepsOneKeyChecked)
+{
+    lv_obj_t * m = keypad(scr);
+    lv_buttonmatrix_set_button_ctrl_all(m, LV_BUTTONMATRIX_CTRL_CHECKABLE);
+    lv_buttonmatrix_set_one_checked(m, true);
+    lv_point_t p = key_point(m, 0);
+    h.tap(p.x, p.y);
+    p = key_point(m, 5);
+    h.tap(p.x, p.y);
+    EXPECT_FALSE(lv_buttonmatrix_has_button_ctrl(m, 0, LV_BUTTONMATRIX_CTRL_CHECKED));
+    EXPECT_TRUE(lv_buttonmatrix_has_button_ctrl(m, 5, LV_BUTTONMATRIX_CTRL_CHECKED));
+    h.tap(p.x, p.y); // a checked key stays checked
+    EXPECT_TRUE(lv_buttonmatrix_has_button_ctrl(m, 5, LV_BUTTONMATRIX_CTRL_CHECKED));
+}
+
+void paint_key_5(lv_event_t * e)
+{
+    lv_draw_task_t * t = lv_event_get_draw_task(e);
+    lv_draw_dsc_base_t * base = static_cast<lv_draw_dsc_base_t *>(lv_draw_task_get_draw_dsc(t));
+    if(base->part != LV_PART_ITEMS) return;
+    lv_draw_fill_dsc_t * fill = lv_draw_task_get_fill_dsc(t);
+    if(fill && base->id1 == 5) {
+        fill->color = lv_color_hex(0x20C040);
+        fill->opa = LV_OPA_COVER;
+        fill->radius = 0;
+    }
+    lv_draw_label_dsc_t * label = lv_draw_task_get_label_dsc(t);
+    if(label && base->id1 == 5) label->opa = LV_OPA_TRANSP; // keep the centre pixel plain
+}
+
+TEST_F(Widgets, ButtonMatrixDrawTaskHandlerColoursItsKey)
+{
+    lv_obj_t * m = keypad(scr);
+    lv_obj_add_flag(m, LV_OBJ_FLAG_SEND_DRAW_TASK_EVENTS);
+    lv_obj_add_event_cb(m, paint_key_5, LV_EVENT_DRAW_TASK_ADDED, nullptr);
+    lv_point_t p5 = key_point(m, 5);
+    lv_point_t p6 = key_point(m, 6);
+    EXPECT_EQ(h.pixel(p5.x, p5.y), Harness::rgb565(0x20C040));
+    EXPECT_NE(h.pixel(p6.x, p6.y), Harness::rgb565(0x20C040));
+}
+
+const lv_font_t * g_key_font = nullptr;
+
+void record_key_font(lv_event_t * e)
+{
+    lv_draw_label_dsc_t * label = lv_draw_task_get_label_dsc(lv_event_get_draw_task(e));
+    if(label) g_key_font = label->font;
+}
+
+TEST_F(Widgets, ButtonMatrixKeysUseTheMatrixFont)
+{
+    // the keypad's font is set on the matrix; its keys (the items part) take it
+    lv_obj_t * m = keypad(scr);
+    lv_obj_set_style_text_font(m, &lv_font_montserrat_24, 0);
+    lv_obj_add_flag(m, LV_OBJ_FLAG_SEND_DRAW_TASK_EVENTS);
+    lv_obj_add_event_cb(m, record_key_font, LV_EVENT_DRAW_TASK_ADDED, nullptr);
+    g_key_font = nullptr;
+    h.pixel(0, 0);
+    EXPECT_EQ(g_key_font, &lv_font_montserrat_24);
+}
+
+// ---------------------------------------------------------------- text area
+
+TEST_F(Widgets, TextAreaCountsCharactersNotBytes)
+{
+    lv_obj_t * ta = lv_textarea_create(scr);
+    lv_textarea_set_max_length(ta, 5);
+    lv_textarea_add_text(ta, "12\xC3\x97" "45678"); // "12×45678"
+    EXPECT_STREQ(lv_textarea_get_text(ta), "12\xC3\x97" "45");
+    EXPECT_EQ(lv_textarea_get_cursor_pos(ta), 5u);
+    lv_textarea_add_text(ta, "9");
+    EXPECT_STREQ(lv_textarea_get_text(ta), "12\xC3\x97" "45");
+
+    lv_textarea_delete_char(ta);
+    lv_textarea_delete_char(ta);
+    EXPECT_STREQ(lv_textarea_get_text(ta), "12\xC3\x97");
+    EXPECT_EQ(lv_textarea_get_cursor_pos(ta), 3u);
+    lv_textarea_delete_char(ta); // the two bytes of "×" go at once
+    EXPECT_STREQ(lv_textarea_get_text(ta), "12");
+
+    lv_textarea_set_cursor_pos(ta, 1);
+    lv_textarea_add_text(ta, "\xC3\xB7"); // "÷"
+    EXPECT_STREQ(lv_textarea_get_text(ta), "1\xC3\xB7" "2");
+    EXPECT_EQ(lv_textarea_get_cursor_pos(ta), 2u);
+    for(int i = 0; i < 20; i++) lv_textarea_delete_char(ta);
+    EXPECT_STREQ(lv_textarea_get_text(ta), "2");
+    EXPECT_EQ(lv_textarea_get_cursor_pos(ta), 0u);
+}
+
+TEST_F(Widgets, TextAreaCursorShowsOnlyWhenFocused)
+{
+    lv_obj_t * ta = lv_textarea_create(scr);
+    lv_obj_set_size(ta, 100, 60);
+    lv_obj_align(ta, LV_ALIGN_TOP_LEFT, 0, 0);
+    lv_obj_set_style_bg_color(ta, lv_color_black(), 0);
+    lv_obj_set_style_bg_opa(ta, LV_OPA_COVER, 0);
+    lv_obj_set_style_border_width(ta, 0, 0);
+    lv_obj_set_style_text_color(ta, lv_color_white(), 0);
+    lv_obj_set_style_pad_all(ta, 4, 0);
+    // the cursor at the start of an empty text: a bar from (4, 4) down
+    auto bar_lit = [&]() {
+        for(int y = 5; y < 12; y++) {
+            for(int x = 3; x <= 6; x++) {
+                if(h.pixel(x, y) != Harness::rgb565(0x000000)) return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(bar_lit());
+    lv_obj_add_state(ta, LV_STATE_FOCUSED);
+    EXPECT_TRUE(bar_lit());
+}
+
+// ------------------------------------------------------------ message box
+
+TEST_F(Widgets, ModalMessageBoxBlocksTouchesBeneathAndClosesFromItsButton)
+{
+    lv_obj_t * below = lv_button_create(scr);
+    lv_obj_set_size(below, 320, 240);
+    lv_obj_center(below);
+    EventCounter clicked;
+    clicked.attach(below, LV_EVENT_CLICKED);
+    h.tap(10, 10);
+    ASSERT_EQ(clicked.count, 1);
+
+    lv_obj_t * mbox = lv_msgbox_create(nullptr);
+    lv_msgbox_add_title(mbox, "Note");
+    lv_msgbox_add_text(mbox, "Time set success.");
+    lv_obj_t * close = lv_msgbox_add_close_button(mbox);
+    EXPECT_EQ(lv_obj_get_child_count(lv_layer_top()), 1u);
+    h.run(20);
+    h.tap(10, 10); // outside the box, on the backdrop
+    EXPECT_EQ(clicked.count, 1);
+
+    lv_point_t c = centre(close);
+    h.tap(c.x, c.y);
+    h.run(20);
+    EXPECT_EQ(lv_obj_get_child_count(lv_layer_top()), 0u);
+    h.tap(10, 10);
+    EXPECT_EQ(clicked.count, 2);
+}
+
+TEST_F(Widgets, MessageBoxCloseRemovesBoxAndBackdrop)
+{
+    lv_obj_t * mbox = lv_msgbox_create(nullptr);
+    lv_msgbox_add_text(mbox, "x");
+    lv_msgbox_close(mbox);
+    EXPECT_EQ(lv_obj_get_child_count(lv_layer_top()), 0u);
+}
+
+// ------------------------------------------------------- switch and slider
+
+TEST_F(Widgets, SwitchClickTogglesCheckedAndReports)
+{
+    lv_obj_t * sw = lv_switch_create(scr);
+    lv_obj_set_size(sw, 50, 25);
+    lv_obj_center(sw);
+    EventCounter changed;
+    changed.attach(sw, LV_EVENT_VALUE_CHANGED);
+    lv_point_t c = centre(sw);
+    h.tap(c.x, c.y);
+    EXPECT_TRUE(lv_obj_has_state(sw, LV_STATE_CHECKED));
+    EXPECT_EQ(changed.count, 1);
+    h.tap(c.x, c.y);
+    EXPECT_FALSE(lv_obj_has_state(sw, LV_STATE_CHECKED));
+    EXPECT_EQ(changed.count, 2);
+}
+
+struct SliderCase {
+    int32_t w, h;
+    double frac_x, frac_y; // where along the slider the finger is
+    int32_t expected;
+};
+
+TEST_F(Widgets, SliderFollowsTheFingerVerticallyWhenTall)
+{
+    const SliderCase cases[] = {
+        {50, 150, 0.5, 0.0, 100},  // vertical: the top is the maximum
+        {50, 150, 0.5, 1.0, 0},
+        {50, 150, 0.5, 0.25, 75},
+        {240, 15, 0.0, 0.5, 0},    // horizontal: the left is the minimum
+        {240, 15, 0.75, 0.5, 75},
+    };
+    for(const auto & c : cases) {
+        lv_obj_t * s = lv_slider_create(scr);
+        lv_slider_set_range(s, 0, 100);
+        lv_obj_set_size(s, c.w, c.h);
+        lv_obj_center(s);
+        lv_obj_update_layout(s);
+        lv_area_t a;
+        lv_obj_get_coords(s, &a);
+        EventCounter changed;
+        changed.attach(s, LV_EVENT_VALUE_CHANGED);
+        lv_slider_set_value(s, 50, LV_ANIM_OFF);
+        EXPECT_EQ(changed.count, 0) << "setting the value is not a user change";
+        int32_t x = a.x1 + (int32_t)(c.frac_x * (lv_area_get_width(&a) - 1));
+        int32_t y = a.y1 + (int32_t)(c.frac_y * (lv_area_get_height(&a) - 1));
+        h.press(lv_area_get_width(&a) > lv_area_get_height(&a) ? a.x1 + lv_area_get_width(&a) / 2 : x,
+                lv_area_get_width(&a) > lv_area_get_height(&a) ? y : a.y1 + lv_area_get_height(&a) / 2);
+        h.move(x, y);
+        EXPECT_TRUE(lv_slider_is_dragged(s));
+        h.release();
+        EXPECT_NEAR(lv_slider_get_value(s), c.expected, 1) << c.w << "x" << c.h;
+        EXPECT_GE(changed.count, 1);
+        lv_obj_delete(s);
+    }
+}
+
+// --------------------------------------------------------------- calendar
+
+TEST_F(Widgets, ChineseCalendarShowsLunarNamesInTheCells)
+{
+    lv_obj_t * cal = lv_calendar_create(scr);
+    lv_obj_set_size(cal, 320, 320);
+    lv_calendar_set_today_date(cal, 2025, 1, 21);
+    lv_calendar_set_showed_date(cal, 2025, 1);
+    lv_calendar_set_chinese_mode(cal, true);
+    lv_obj_t * m = lv_calendar_get_btnmatrix(cal);
+    // January 2025 starts on a Wednesday: day d is button 7 + 3 + d - 1
+    auto cell = [&](int day) { return std::string(lv_buttonmatrix_get_button_text(m, 7 + 3 + day - 1)); };
+    EXPECT_EQ(cell(29), "29\n\xE6\x98\xA5\xE8\x8A\x82");       // 春节, the lunar new year
+    EXPECT_EQ(cell(28), "28\n\xE9\x99\xA4\xE5\xA4\x95");       // 除夕
+    EXPECT_EQ(cell(1), "1\n\xE5\x85\x83\xE6\x97\xA6");         // 元旦
+    EXPECT_EQ(cell(30), "30\n\xE5\x88\x9D\xE4\xBA\x8C");       // 初二
+    EXPECT_EQ(cell(2), "2\n\xE5\x88\x9D\xE4\xB8\x89");         // 初三
+    EXPECT_TRUE(lv_buttonmatrix_has_button_ctrl(m, 7 + 3 + 21 - 1, LV_BUTTONMATRIX_CTRL_CUSTOM_1)); // today
+    EXPECT_TRUE(lv_buttonmatrix_has_button_ctrl(m, 7 + 0, LV_BUTTONMATRIX_CTRL_DISABLED)); // 29 December
+}
+
+TEST_F(Widgets, CalendarHeaderDropdownsChangeTheShownMonth)
+{
+    lv_obj_t * cal = lv_calendar_create(scr);
+    lv_obj_set_size(cal, 320, 240);
+    lv_calendar_set_showed_date(cal, 2025, 3);
+    lv_obj_t * header = lv_calendar_header_dropdown_create(cal);
+    lv_obj_t * year_dd = lv_obj_get_child(header, 0);
+    lv_obj_t * month_dd = lv_obj_get_child(header, 1);
+    char buf[8];
+    lv_dropdown_get_selected_str(year_dd, buf, sizeof(buf));
+    EXPECT_STREQ(buf, "2025");
+    EXPECT_EQ(lv_dropdown_get_selected(month_dd), 2u);
+
+    h.run(20);
+    lv_point_t c = centre(month_dd);
+    h.tap(c.x, c.y); // open the month list
+    lv_obj_t * list = lv_dropdown_get_list(month_dd);
+    ASSERT_NE(list, nullptr);
+    lv_obj_update_layout(list);
+    lv_area_t la;
+    lv_obj_get_content_coords(list, &la);
+    const lv_font_t * font = lv_obj_get_style_text_font(list, LV_PART_MAIN);
+    int32_t row = lv_font_get_line_height(font) + lv_obj_get_style_text_line_space(list, LV_PART_MAIN);
+    h.tap(la.x1 + 10, la.y1 + row * 4 + row / 2); // "05"
+    h.run(20);
+    EXPECT_EQ(lv_calendar_get_showed_date(cal)->month, 5);
+    EXPECT_EQ(lv_calendar_get_showed_date(cal)->year, 2025);
+    EXPECT_FALSE(lv_dropdown_is_open(month_dd));
+
+    lv_calendar_set_showed_date(cal, 1999, 12);
+    lv_dropdown_get_selected_str(year_dd, buf, sizeof(buf));
+    EXPECT_STREQ(buf, "1999");
+    EXPECT_EQ(lv_dropdown_get_selected(month_dd), 11u);
+}
+
+// ----------------------------------------------------------------- canvas
+
+TEST_F(Widgets, CanvasLinesThroughALayer)
+{
+    static uint8_t buf[320 * 240 * 2];
+    lv_obj_t * canvas = lv_canvas_create(scr);
+    lv_canvas_set_buffer(canvas, buf, 320, 240, LV_COLOR_FORMAT_RGB565);
+    lv_canvas_fill_bg(canvas, lv_color_white(), LV_OPA_COVER);
+    EXPECT_EQ(lv_canvas_get_px(canvas, 100, 100).red, 255);
+
+    lv_layer_t layer;
+    lv_canvas_init_layer(canvas, &layer);
+    lv_draw_line_dsc_t d;
+    lv_draw_line_dsc_init(&d);
+    d.color = lv_color_black();
+    d.width = 5;
+    d.round_start = 1;
+    d.round_end = 1;
+    d.p1.x = 50;
+    d.p1.y = 120;
+    d.p2.x = 250;
+    d.p2.y = 120;
+    lv_draw_line(&layer, &d);
+    lv_canvas_finish_layer(canvas, &layer);
+
+    lv_color32_t on = lv_canvas_get_px(canvas, 150, 120);
+    EXPECT_LT(on.red, 40);
+    lv_color32_t off = lv_canvas_get_px(canvas, 150, 130);
+    EXPECT_EQ(off.red, 255);
+    // round cap: just past the end on the line's axis is still inked, the corner is not
+    EXPECT_LT(lv_canvas_get_px(canvas, 251, 120).red, 128);
+    EXPECT_EQ(lv_canvas_get_px(canvas, 252, 123).red, 255);
+}
+
+}  // namespace
