@@ -124,9 +124,14 @@ TEST_F(LvglTest, DragOnScrollableContentScrollsInsteadOfAGesture)
         press(160, y);
         run(34);
     }
-    EXPECT_GT(lv_obj_get_scroll_y(list), 50);
+    int32_t at_release = lv_obj_get_scroll_y(list);
+    EXPECT_GT(at_release, 50);
     release();
-    run(50);
+    run(600);
+    /* The content went on moving after the release, then stopped. */
+    EXPECT_GT(lv_obj_get_scroll_y(list), at_release);
+    EXPECT_EQ(lv_indev_get_scroll_obj(indev), nullptr);
+    EXPECT_FALSE(lv_obj_has_state(list, LV_STATE_SCROLLED));
     EXPECT_NE(std::find(g_events.begin(), g_events.end(), "list:SCROLL_BEGIN"), g_events.end());
     EXPECT_EQ(std::find(g_events.begin(), g_events.end(), "scr:GESTURE"), g_events.end());
 }
