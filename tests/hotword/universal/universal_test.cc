@@ -371,6 +371,35 @@ TEST_F(UniversalTest, MalformedModelFilesAreRefused) {
   }
 }
 
+// The fuzz seeds: the good models load, every "bad-" or truncated one is
+// refused. Each seed starts with the fuzz target's selector byte.
+TEST_F(UniversalTest, FuzzSeedsLoadOrAreRefused) {
+  const std::string dir = UNIVERSAL_CORPUS_DIR;
+  int good = 0, bad = 0;
+  for (const char* form : {"txt", "bin"}) {
+    for (const char* name :
+         {"plain", "all-methods", "piecewise", "bad-empty-keyword",
+          "bad-short-mask", "bad-short-floors", "bad-label-column",
+          "bad-pieces-past-keyword", "bad-piecewise-not-first",
+          "bad-max-without-search", "bad-window", "bad-count",
+          "bad-count-large", "truncated"}) {
+      const std::string seed = dir + "/" + name + "-" + form;
+      SCOPED_TRACE(seed);
+      const std::string bytes = ReadAll(seed);
+      ASSERT_FALSE(bytes.empty());
+      const std::string path = WriteFile("seed", bytes.substr(1));
+      const std::string err =
+          ErrorOf([&] { UniversalDetectStream stage(Options(path)); });
+      const bool refused = std::string(name).find("bad-") == 0 ||
+                           std::string(name) == "truncated";
+      EXPECT_EQ(err != "<no error>", refused) << err;
+      ++(refused ? bad : good);
+    }
+  }
+  EXPECT_EQ(good, 6);
+  EXPECT_EQ(bad, 22);
+}
+
 TEST_F(UniversalTest, ConstructionErrors) {
   EXPECT_EQ(MessageOf(ErrorOf([] { UniversalDetectStream s(Options("")); })),
             "UniversalDetectStream: please specify models through --model-str.");
