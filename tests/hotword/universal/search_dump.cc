@@ -1,19 +1,23 @@
 // Loads one universal model, pushes posterior rows into its sliding windows
 // and prints every keyword's search results and piece layouts.
-// Usage: search_dump MODEL POSTERIORS MIN_FRAMES DEBUG REPEATS INTERVAL
-// POSTERIORS is a text file: "rows cols" then the rows.
+// Usage: search_dump MODEL POSTERIORS MIN_FRAMES DEBUG REPEATS INTERVAL HITS
+// POSTERIORS is a text file: "rows cols" then the rows; HITS a comma list
+// of frame ids at which the repeated-keyword search is called in turn.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
 
+#include <vector>
+
+#include "harklo-utils.h"
 #include "universal-detect-stream.h"
 
 int main(int argc, char** argv) {
-  if (argc != 7) {
+  if (argc != 8) {
     std::cerr << "usage: search_dump MODEL POSTERIORS MIN_FRAMES DEBUG "
-                 "REPEATS INTERVAL\n";
+                 "REPEATS INTERVAL HITS\n";
     return 2;
   }
   try {
@@ -34,6 +38,8 @@ int main(int argc, char** argv) {
     }
     if (!is) throw std::runtime_error("bad posterior file");
     stage.PushSlideWindow(0, post);
+    std::vector<int> hits;
+    harklo::SplitStringToIntegers(argv[7], ",", &hits);
     for (int k = 0; k < stage.NumHotwords(0); ++k) {
       const bool piecewise = !stage.Pieces(0, k).empty();
       std::printf("k %d %.9g %.9g %.9g %.9g %.9g %.9g %.9g\n", k,
@@ -44,6 +50,11 @@ int main(int argc, char** argv) {
                   stage.HotwordViterbiSearchTraceback(0, k),
                   stage.HotwordViterbiSearchTracebackLog(0, k));
       std::printf("r %d %d\n", k, stage.RepeatCount(0, k));
+      std::printf("h %d", k);
+      for (int f : hits) {
+        std::printf(" %.9g", stage.HotwordViterbiSearchReduplication(0, k, f));
+      }
+      std::printf("\n");
       const auto& layouts = stage.Pieces(0, k);
       for (size_t j = 0; j < layouts.size(); ++j) {
         for (const harklo::PieceInfo& p : layouts[j]) {

@@ -159,6 +159,24 @@ def piecewise(post, kw, r, lays, reps, interval):
     return F(1) if matches > reps * 0.5 else F(0)
 
 
+def reduplication(v, kw, hits):
+    """The repeated-keyword search called at each frame id of hits, with the
+    Viterbi score v every time."""
+    W = kw.mask[-1]
+    first, frame, score = False, -1000, F(0)
+    out = []
+    for f in hits:
+        if not v > F(F(1) - kw.sens) or F(W) >= abs(F(f - frame)):
+            out.append(F(0))
+        elif first and float(f - frame) < 1.5 * W:
+            first = False
+            out.append(F(F(v + score) * F(0.5)))
+        else:
+            first, frame, score = True, f, v
+            out.append(F(0))
+    return out
+
+
 def soft_floor(post, kw, r):
     T = post.shape[0]
     W, ts = window(kw, T)
@@ -342,6 +360,7 @@ def close(a, b):
 
 
 NONZERO = [0] * 7
+HITS = [0]
 
 
 def run_case(tmp, rng, case):
@@ -380,17 +399,24 @@ def run_case(tmp, rng, case):
         f.write("%d %d\n" % post.shape)
         for row in post:
             f.write(" ".join("%.9g" % x for x in row) + "\n")
+    # Frame ids at steps of a fraction of a typical search window, so that
+    # second hits fall before, inside and after one to one and a half windows.
+    hits = list(np.cumsum(rng.integers(0, 2 * slide, 8)) + 1)
     out = subprocess.run([DUMP, model, pfile, str(r), str(debug), str(reps),
-                          str(interval)], capture_output=True, text=True)
+                          str(interval), ",".join(str(h) for h in hits)],
+                         capture_output=True, text=True)
     if out.returncode != 0:
         raise AssertionError("case %d: dump failed: %s" % (case, out.stderr))
     got = {}
     got_pieces = {}
     got_reps = {}
+    got_hits = {}
     for line in out.stdout.splitlines():
         f = line.split()
         if f[0] == "k":
             got[int(f[1])] = [float(x) for x in f[2:]]
+        elif f[0] == "h":
+            got_hits[int(f[1])] = [float(x) for x in f[2:]]
         elif f[0] == "r":
             got_reps[int(f[1])] = int(f[2])
         else:
@@ -411,6 +437,11 @@ def run_case(tmp, rng, case):
             want.append(F(-1))
         want += [soft_floor(kept, kw, r), traceback(kept, kw, r),
                  traceback_log(kept, kw, r)]
+        want_hits = reduplication(viterbi(kept, kw, r), kw, hits)
+        HITS[0] += sum(h > 0 for h in want_hits)
+        if not all(close(a, b) for a, b in zip(got_hits[k], want_hits)):
+            failures.append("case %d kw %d repeated keyword: engine %s, "
+                            "model %s" % (case, k, got_hits[k], want_hits))
         for i, a in enumerate(got[k]):
             NONZERO[i] += a > 0
         for i, (a, b) in enumerate(zip(got[k], want)):
@@ -429,8 +460,9 @@ def main():
     print("positive results per method slot:", NONZERO)
     # Every search must have produced positive scores for the comparison to
     # mean something.
-    if min(NONZERO) < 5:
-        failures.append("too few positive results: %s" % NONZERO)
+    print("second hits of the repeated-keyword search:", HITS[0])
+    if min(NONZERO) < 5 or HITS[0] < 5:
+        failures.append("too few positive results: %s, %d" % (NONZERO, HITS[0]))
     for f in failures[:20]:
         print(f)
     if failures:

@@ -459,6 +459,12 @@ TEST_F(UniversalTest, SensitivityListRules) {
   o.sensitivity_str = "0.2,0.7";
   UniversalDetectStream configured(o);
   EXPECT_EQ(configured.GetSensitivity(), "0.2, 0.2, 0.7");
+
+  // As many models as keywords: the per-model reading, the same result.
+  UniversalDetectStream pair(Options(WriteModel("c", ModelSpec()) + "," +
+                                     WriteModel("d", ModelSpec())));
+  pair.SetSensitivity("0.1,0.9");
+  EXPECT_EQ(pair.GetSensitivity(), "0.1, 0.9");
 }
 
 // -------------------------------------------------- smoothing and windows
