@@ -1,6 +1,7 @@
 #include "universal-detect-stream.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <sstream>
 
@@ -159,8 +160,10 @@ void UniversalDetectStream::ReadKeyword(bool binary, int slide_window,
     kw->search_mask.resize(static_cast<size_t>(L) + 1);
     for (int i = 0; i <= L; ++i) {
       const float q = static_cast<float>(i) / static_cast<float>(L);
+      const float bound = q * static_cast<float>(slide_window);
+      // The product of a window near the int range rounds up past it.
       kw->search_mask[static_cast<size_t>(i)] =
-          static_cast<int>(q * static_cast<float>(slide_window));
+          bound >= 2147483648.0f ? INT_MAX : static_cast<int>(bound);
     }
   }
   if (kw->search_mask.back() < 1) {
@@ -274,7 +277,7 @@ void UniversalDetectStream::BuildPieces(Keyword* kw) const {
   }
   int a = static_cast<int>(std::floor(
       2.0f * static_cast<float>(L) /
-      (static_cast<float>(P) * static_cast<float>(P + 1))));
+      (static_cast<float>(P) * (static_cast<float>(P) + 1.0f))));
   if (a == 0) a = 1;
   int b = static_cast<int>(
       std::ceil(static_cast<float>(L) / static_cast<float>(P)));
@@ -1012,6 +1015,10 @@ float UniversalDetectStream::HotwordViterbiSearchTracebackLog(
   }
   const int rows = v.frames - v.start;
   if (rows <= 0) return 0.0f;
+  if (static_cast<long long>(r) * L > INT_MAX) {
+    HARKLO_ERR << Name() << ": " << r << " frames per label are too many for "
+               << L << " labels.";
+  }
   const int N = r * L;
   std::vector<float> lin(static_cast<size_t>(N), kMostNegative);
   std::vector<float> logs(static_cast<size_t>(N), kMostNegative);

@@ -292,6 +292,28 @@ TEST_F(UniversalTest, UpdateModelWritesCurrentSettingsBackInBinary) {
   EXPECT_EQ(ReadAll(path), ModelBytes(want, true));
 }
 
+TEST_F(UniversalTest, WindowAndPieceCountsAtTheIntLimit) {
+  ModelSpec spec;
+  spec.slide = 2147483647;
+  spec.kws[0].labels = {1, 2};
+  const std::string path = WriteModel("m", spec);
+  UniversalDetectStream stage(Options(path));
+  const std::string out = Path("out");
+  stage.WriteHotwordModel(false, out);
+  // Uniform mask: 0, half the window, the window clamped to the int range.
+  EXPECT_NE(ReadAll(out).find("<SearchMask> [ 0 1073741824 2147483647 ]"),
+            std::string::npos)
+      << ReadAll(out);
+
+  ModelSpec pieces;
+  pieces.kws = {Searched({1, 2}, 4, {0, 1, 2}, {0.0f, 0.0f})};
+  pieces.kws[0].has_pieces = true;
+  pieces.kws[0].pieces = 2147483647;
+  UniversalDetectStream many(Options(WriteModel("p", pieces)));
+  EXPECT_EQ(many.Pieces(0, 0)[0].size(), 2u);
+  EXPECT_EQ(many.RepeatCount(0, 0), 1);
+}
+
 TEST_F(UniversalTest, MalformedModelFilesAreRefused) {
   struct Case {
     const char* name;
