@@ -165,7 +165,10 @@ float SlidingDtw::ComputeDtwDistance(int num_new_frames,
   const float stop_cost = static_cast<float>(rows) * early_stop_threshold_;
   // Costs of the previous and the current window frame, indexed by template
   // row minus the band's low row.
-  std::vector<float> prev(static_cast<size_t>(band_width_) + 1, kDtwInfinity);
+  // A band holds at most band width + 1 rows, and no more than the template.
+  const size_t band_rows =
+      std::min(static_cast<size_t>(band_width_) + 1, static_cast<size_t>(rows));
+  std::vector<float> prev(band_rows, kDtwInfinity);
   std::vector<float> cur(prev.size(), kDtwInfinity);
   int prev_low = 0, prev_high = -1;
   float best = kDtwInfinity;

@@ -16,7 +16,8 @@
 //   model.CombineTemplates(kEuclideanDistance);         // optional merge
 //   model.WriteHotwordModel(true, "keyword.pmdl");
 // Kept separate, the templates vote (more than half must match); merged,
-// one averaged template decides alone.
+// one averaged template decides alone. Merge with the distance the detector
+// is configured with (its "distance-metric", euclidean by default).
 #ifndef HOTWORD_TEMPLATE_CONTAINER_H_
 #define HOTWORD_TEMPLATE_CONTAINER_H_
 

@@ -33,6 +33,9 @@ class TemplateDetectStream : public StreamItf {
   // Reads every model of the comma list options.model_str; the slide step
   // may not exceed any template's frame count.
   explicit TemplateDetectStream(const TemplateDetectStreamOptions& options);
+  // The DTW objects point at the templates held here.
+  TemplateDetectStream(const TemplateDetectStream&) = delete;
+  TemplateDetectStream& operator=(const TemplateDetectStream&) = delete;
   HarkloSignal Read(Matrix* out, std::vector<FrameInfo>* info) override;
   // Empties the feature history and every distance cache.
   bool Reset() override;

@@ -285,3 +285,63 @@ TEST_F(FileFrame, DarkDefaultThemeColoursScreensAndButtons)
     EXPECT_EQ(lv_obj_get_style_text_font(b, 0), &lv_font_montserrat_14);
     EXPECT_GT(lv_obj_get_style_radius(b, 0), 0);
 }
+
+namespace {
+std::vector<uint16_t> g_assembled(320 * 240);
+
+void assemble_flush(lv_display_t * d, const lv_area_t * a, uint8_t * px)
+{
+    const uint16_t * src = reinterpret_cast<const uint16_t *>(px);
+    int32_t w = lv_area_get_width(a);
+    for(int32_t y = a->y1; y <= a->y2; y++)
+        for(int32_t x = a->x1; x <= a->x2; x++) g_assembled[static_cast<size_t>(y) * 320 + x] = src[(y - a->y1) * w + (x - a->x1)];
+    lv_display_flush_ready(d);
+}
+}
+
+TEST_F(LvglTest, SmallBufferDrawsInBandsTheSameFrame)
+{
+    /* The same screen on a full-frame display and on one with a 20-row buffer. */
+    auto build = [](lv_display_t * d) {
+        lv_display_set_default(d);
+        lv_obj_t * s = lv_obj_create(nullptr);
+        lv_obj_t * b = lv_button_create(s);
+        lv_obj_set_size(b, 200, 120);
+        lv_obj_center(b);
+        lv_obj_set_style_radius(b, 30, 0);
+        lv_obj_t * l = lv_label_create(b);
+        lv_label_set_text(l, "Bands of rows");
+        lv_obj_center(l);
+        lv_screen_load(s);
+    };
+    build(disp);
+    lv_refr_now(disp);
+    static std::vector<uint16_t> small(320 * 20);
+    lv_display_t * part = lv_display_create(320, 240);
+    lv_display_set_buffers(part, small.data(), nullptr, static_cast<uint32_t>(small.size() * 2),
+                           LV_DISPLAY_RENDER_MODE_PARTIAL);
+    lv_display_set_flush_cb(part, assemble_flush);
+    build(part);
+    lv_refr_now(part);
+    size_t diff = 0;
+    for(size_t i = 0; i < frame.size(); i++)
+        if(frame[i] != g_assembled[i]) diff++;
+    EXPECT_EQ(diff, 0u);
+}
+
+TEST_F(LvglTest, ALoadDuringAnotherLoadFinishesTheFirstOne)
+{
+    lv_obj_t * first = lv_screen_active();
+    lv_obj_t * a = lv_obj_create(nullptr);
+    lv_obj_t * b = lv_obj_create(nullptr);
+    lv_screen_load_anim(a, LV_SCR_LOAD_ANIM_MOVE_RIGHT, 100, 0, true);
+    run(40);
+    EXPECT_EQ(lv_screen_active(), a);
+    lv_screen_load_anim(b, LV_SCR_LOAD_ANIM_MOVE_RIGHT, 100, 0, true);
+    EXPECT_FALSE(lv_obj_is_valid(first)); /* deleted when the first load was finished */
+    run(200);
+    EXPECT_EQ(lv_screen_active(), b);
+    EXPECT_FALSE(lv_obj_is_valid(a));
+    lv_obj_update_layout(b);
+    EXPECT_EQ(b->coords.x1, 0);
+}

@@ -122,6 +122,77 @@ def personal_models():
         save("personal", "truncated-" + form, model(binary, 2, [t1, t2])[:-9])
 
 
+def universal_model(binary, keywords, slide=20, dim=4, num_kws=None):
+    """A universal model file: keyword records as lists of (kind, value)
+    items, then an identity normalisation network of dim outputs."""
+    w = harklo.Writer(binary)
+    for t in ("<UniversalModel>", "<KwInfo>", "<SmoothWindow>"):
+        w.token(t)
+    w.int32(2)
+    w.token("<SlideWindow>")
+    w.int32(slide)
+    w.token("<NumKws>")
+    w.int32(len(keywords) if num_kws is None else num_kws)
+    for items in keywords:
+        for kind, value in items:
+            getattr(w, kind)(value)
+    w.token("</KwInfo>")
+    for t in ("<Nnet>", "<NumComponents>"):
+        w.token(t)
+    w.int32(1)
+    for t in ("<Components>", "<CmvnComponent>", "<Scales>"):
+        w.token(t)
+    w.vector(np.ones(dim, dtype=np.float32))
+    w.token("<Offsets>")
+    w.vector(np.zeros(dim, dtype=np.float32))
+    for t in ("</CmvnComponent>", "</Components>", "</Nnet>"):
+        w.token(t)
+    return w.data()
+
+
+def keyword(labels, method=None, mask=None, floors=None, pieces=None,
+            search_max=None, passes=None):
+    items = [("token", "<Kw>"), ("int_list", labels),
+             ("token", "<Sensitivity>"), ("float32", 0.5)]
+    if method is not None:
+        items += [("token", "<SearchMethod>"), ("int32", method),
+                  ("token", "<SearchNeighbour>"), ("int32", 1),
+                  ("token", "<SearchMask>"), ("int_list", mask),
+                  ("token", "<SearchFloor>"),
+                  ("vector", np.asarray(floors, dtype=np.float32))]
+    if search_max is not None:
+        items += [("token", "<SearchMax>"), ("bool", search_max)]
+    if pieces is not None:
+        items += [("token", "<NumPieces>"), ("int32", pieces)]
+    if passes is not None:
+        items += [("token", "<DurationPass>"), ("int32", passes[0]),
+                  ("token", "<FloorPass>"), ("int32", passes[1])]
+    return items
+
+
+UNIVERSAL_SEEDS = {
+    "plain": ([keyword([1, 2])], {}),
+    "all-methods": ([keyword([1, 2, 3], m, [0, 3, 6, 9], [0.1, 0.1, 0.1],
+                             search_max=bool(m % 2), passes=(1, 1))
+                     for m in (1, 2, 3, 5, 6, 7, 8)], {}),
+    "piecewise": ([keyword([1, 2, 3, 1, 2], 4, [0, 1, 2, 3, 4, 5], [0.1] * 5,
+                           pieces=2),
+                   keyword([3, 2], pieces=3)], {}),
+    "bad-empty-keyword": ([keyword([])], {}),
+    "bad-short-mask": ([keyword([1, 2], 3, [0, 5], [0.1, 0.1])], {}),
+    "bad-short-floors": ([keyword([1, 2], 3, [0, 5, 9], [0.1])], {}),
+    "bad-label-column": ([keyword([1, 4])], {}),
+    "bad-pieces-past-keyword": ([keyword([1, 2, 3, 1], 4, [0, 1, 2, 3, 4],
+                                         [0.1] * 4, pieces=3)], {}),
+    "bad-piecewise-not-first": ([keyword([1]), keyword([2], 4, [0, 5], [0.1])], {}),
+    "bad-max-without-search": ([keyword([1], search_max=True)], {}),
+    "bad-method": ([keyword([1], 12, [0, 5], [0.1])], {}),
+    "bad-window": ([keyword([1])], {"slide": 0}),
+    "bad-count": ([keyword([1])], {"num_kws": -3}),
+    "bad-count-large": ([keyword([1])], {"num_kws": 1 << 30}),
+}
+
+
 def main():
     personal_models()
     for binary in (False, True):
@@ -132,6 +203,13 @@ def main():
                      bytes([binary | no_pad << 1 | 8]) + nnet_file(binary, components))
         save("nnet", "count-too-small-" + form,
              bytes([binary]) + nnet_file(binary, [dim_layer("SoftmaxComponent", 2)] * 2, 1))
+    for binary in (False, True):
+        form = "bin" if binary else "txt"
+        for name, (kws, extra) in UNIVERSAL_SEEDS.items():
+            data = universal_model(binary, kws, **extra)
+            save("universal", "%s-%s" % (name, form), bytes([3]) + data)
+        data = universal_model(binary, UNIVERSAL_SEEDS["all-methods"][0])
+        save("universal", "truncated-" + form, bytes([3]) + data[:len(data) // 2])
     for binary in (False, True):
         for seed in range(4):
             save("items", "items-%d-%d" % (binary, seed),

@@ -52,6 +52,7 @@ TEST(SlidingDtw, CachedColumnsMatchAFreshComputationOfEveryWindow) {
       {17, 20, "euclidean", 1e30f}, {17, 6, "euclidean", 0.9f},
       {40, 20, "cosine", 0.2f},     {40, 7, "euclidean", 1.1f},
       {1, 20, "euclidean", 1e30f},  {12, 40, "cosine", 1e30f},
+      {12, 1 << 30, "euclidean", 1e30f},
   };
   std::mt19937 gen(7);
   for (const SlideCase& tc : cases) {

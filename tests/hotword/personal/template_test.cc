@@ -80,6 +80,21 @@ TEST(TemplateContainer, ModelRoundTripsInBothForms) {
   }
 }
 
+TEST(TemplateContainer, ReadsModelsWrittenByThePythonToolkit) {
+  // Seeds of the fuzz corpus, written by tools/harklo_py.
+  for (const char* form : {"txt", "bin"}) {
+    TemplateContainer model;
+    model.ReadHotwordModel(std::string(HARKLO_PERSONAL_CORPUS) + "/model-" + form);
+    EXPECT_EQ(0.4f, model.GetSensitivity()) << form;
+    ASSERT_EQ(2, model.NumTemplates()) << form;
+    Matrix first(6, 2), second(4, 2);
+    for (int i = 0; i < 12; ++i) first(i / 2, i % 2) = static_cast<float>(i);
+    second.Set(1.0f);
+    EXPECT_TRUE(IsEqual(0.0f, first, *model.GetTemplate(0))) << form;
+    EXPECT_TRUE(IsEqual(0.0f, second, *model.GetTemplate(1))) << form;
+  }
+}
+
 TEST(TemplateContainer, TextFormIsTheEngineItemSequence) {
   TempDir dir;
   TemplateContainer model(0.5f);
