@@ -1,5 +1,6 @@
 #include "pipeline-detect.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "harklo-debug.h"
@@ -341,6 +342,20 @@ void PipelineDetect::UpdateModel() const {
 int PipelineDetect::NumHotwords() const {
   if (WarnIfNotInitialized()) return 0;
   return static_cast<int>(personal_numbers_.size()) + NumUniversalHotwords();
+}
+
+}  // namespace harklo
+
+namespace harklo {
+
+int PipelineDetect::GetDetectedFrameId() const {
+  if (WarnIfNotInitialized()) return 0;
+  int id = 0;
+  if (personal_detector_) id = std::max(id, personal_detector_->GetDetectedFrameId());
+  if (universal_detector_) {
+    id = std::max(id, universal_detector_->GetDetectedFrameId());
+  }
+  return id;
 }
 
 }  // namespace harklo

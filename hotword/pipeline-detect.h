@@ -69,6 +69,9 @@ class PipelineDetect : public PipelineItf {
   void ApplyFrontend(bool apply);
   void UpdateModel() const;
   int NumHotwords() const;
+  // The frame at which the last detection was made: the larger of the two
+  // detectors' (0 for a missing detector).
+  int GetDetectedFrameId() const;
 
   // What SetModel found and Init numbered (for inspection).
   const std::vector<bool>& ModelKinds() const { return model_is_personal_; }

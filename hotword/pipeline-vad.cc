@@ -68,9 +68,13 @@ void FrontChain::Push(const MatrixBase& data, bool is_end) {
   head_->SetData(data, info, is_end ? (kSignalData | kSignalEnd) : kSignalData);
 }
 
-HarkloSignal FrontChain::Read(Matrix* out, std::vector<FrameInfo>* info) {
+HarkloSignal FrontChain::Read(Matrix* out, std::vector<FrameInfo>* info,
+                              std::vector<FrameInfo>* tapped) {
   const HarkloSignal signal = vad_state2_->Read(out, info);
   energy_vad_->UpdateBackgroundEnergy(tapped_);
+  if (tapped != nullptr) {
+    tapped->insert(tapped->end(), tapped_.begin(), tapped_.end());
+  }
   tapped_.clear();
   return signal;
 }

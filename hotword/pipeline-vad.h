@@ -69,8 +69,11 @@ class FrontChain {
 
   // Queues one chunk of samples (one row per channel) at the head.
   void Push(const MatrixBase& data, bool is_end);
-  // Reads the chain's end and feeds the tapped records to the background.
-  HarkloSignal Read(Matrix* out, std::vector<FrameInfo>* info);
+  // Reads the chain's end and feeds the tapped records to the background;
+  // tapped, when given, also receives them (the network stage's own marks,
+  // before the voice-state smoothing).
+  HarkloSignal Read(Matrix* out, std::vector<FrameInfo>* info,
+                    std::vector<FrameInfo>* tapped = nullptr);
   void Reset();
   // Rewires the framer's input; nothing happens when the wiring stays.
   void ApplyFrontend(bool apply);

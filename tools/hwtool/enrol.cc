@@ -39,9 +39,11 @@ bool FeaturePipeline::Reset() {
 
 void FeaturePipeline::Extract(const harklo::MatrixBase& samples,
                               harklo::Matrix* features,
-                              std::vector<harklo::FrameInfo>* info) {
+                              std::vector<harklo::FrameInfo>* info,
+                              std::vector<harklo::FrameInfo>* marks) {
   features->Resize(0, 0);
   info->clear();
+  if (marks != nullptr) marks->clear();
   chain_.Push(samples, true);
   harklo::Matrix front;
   std::vector<harklo::FrameInfo> front_info;
@@ -49,7 +51,7 @@ void FeaturePipeline::Extract(const harklo::MatrixBase& samples,
   std::vector<harklo::FrameInfo> out_info;
   for (int passes = 0;; ++passes) {
     harklo::CheckPassBound(Name(), passes);
-    const harklo::HarkloSignal signal = chain_.Read(&front, &front_info);
+    const harklo::HarkloSignal signal = chain_.Read(&front, &front_info, marks);
     head_->SetData(front, front_info, signal);
     nnet_->Read(&out, &out_info);
     harklo::AppendRows(out, out_info, 0, out.NumRows(), features, info);
@@ -72,11 +74,21 @@ harklo::Matrix ReadRawSamples(const std::string& path) {
 
 bool VoicedStretch(const harklo::MatrixBase& features,
                    const std::vector<harklo::FrameInfo>& info,
+                   const std::vector<harklo::FrameInfo>& marks,
                    harklo::Matrix* out) {
+  int32_t first_frame = -1;
+  int32_t last_frame = -1;
+  for (const harklo::FrameInfo& m : marks) {
+    if (m.flags & harklo::kFrameVoiced) {
+      if (first_frame < 0 || m.frame_id < first_frame) first_frame = m.frame_id;
+      last_frame = std::max(last_frame, m.frame_id);
+    }
+  }
   int first = -1;
   int last = -1;
   for (size_t i = 0; i < info.size(); ++i) {
-    if (info[i].flags & harklo::kFrameVoiced) {
+    if (first_frame >= 0 && info[i].frame_id >= first_frame &&
+        info[i].frame_id <= last_frame) {
       if (first < 0) first = static_cast<int>(i);
       last = static_cast<int>(i);
     }
@@ -99,9 +111,10 @@ void Enrol(const std::string& resource, const std::string& model,
   for (const std::string& path : recordings) {
     harklo::Matrix rows;
     std::vector<harklo::FrameInfo> info;
-    features.Extract(ReadRawSamples(path), &rows, &info);
+    std::vector<harklo::FrameInfo> marks;
+    features.Extract(ReadRawSamples(path), &rows, &info, &marks);
     harklo::Matrix voiced;
-    if (!VoicedStretch(rows, info, &voiced)) {
+    if (!VoicedStretch(rows, info, marks, &voiced)) {
       throw std::runtime_error("no voice found in " + path);
     }
     container.AddTemplate(voiced);

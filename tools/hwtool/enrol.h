@@ -30,9 +30,11 @@ class FeaturePipeline : public harklo::PipelineItf {
   std::string OptionPrefix() const override { return "detectp"; }
 
   // Runs one whole recording (one row of samples) and gives every feature
-  // frame with its record.
+  // frame with its record; marks, when given, receives the network
+  // voice-activity stage's own records (before smoothing).
   void Extract(const harklo::MatrixBase& samples, harklo::Matrix* features,
-               std::vector<harklo::FrameInfo>* info);
+               std::vector<harklo::FrameInfo>* info,
+               std::vector<harklo::FrameInfo>* marks = nullptr);
 
  private:
   harklo::PipelineDetectOptions options_;
@@ -45,9 +47,11 @@ class FeaturePipeline : public harklo::PipelineItf {
 // 16-bit little-endian mono samples of a raw file as one row.
 harklo::Matrix ReadRawSamples(const std::string& path);
 
-// Rows from the first to the last frame marked voiced; false when none is.
+// Rows of the frames from the first to the last one that marks calls
+// voiced; false when none is.
 bool VoicedStretch(const harklo::MatrixBase& features,
                    const std::vector<harklo::FrameInfo>& info,
+                   const std::vector<harklo::FrameInfo>& marks,
                    harklo::Matrix* out);
 
 struct EnrolOptions {
