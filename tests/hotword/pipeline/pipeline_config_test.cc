@@ -3,6 +3,7 @@
 // front-end wiring and the options a resource file may not set.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -263,6 +264,73 @@ TEST_F(PipelineConfig, ResourceSampleRateReachesThePipeline) {
   PipelineVad v{PipelineVadOptions()};
   v.SetResource(resource);
   EXPECT_EQ(11025, v.GetPipelineSampleRate());
+}
+
+
+// Quiet, then a loud tone: the voice-activity network follows the log
+// energy, so a segment opens and the detectors see its frames.
+Matrix QuietThenLoud(int chunk, int chunks) {
+  Matrix m(1, chunk * chunks);
+  for (int n = 0; n < m.NumCols(); ++n) {
+    const float noise = static_cast<float>((n * 7919) % 21 - 10);
+    m(0, n) = n < 16000 ? noise : 8000.0f * std::sin(0.2f * n) + noise;
+  }
+  return m;
+}
+
+TEST(PipelineDetection, BranchIndicesMapToHotwordNumbers) {
+  struct Case {
+    std::vector<float> keyword_bias;  // universal model u (two keywords)
+    int want;
+  } cases[] = {
+      {{-4.0f, -4.0f, 4.0f}, 3},  // keyword 2 of u, after p1
+      {{-4.0f, 4.0f, -4.0f}, 2},  // keyword 1 of u
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    pipeline_fixtures::Engine engine = pipeline_fixtures::WriteEngine(
+        dir, "", pipeline_fixtures::AlwaysVoice(), false, 16.0f);
+    // Personal templates far from every frame: they never count.
+    WriteText(dir.File("p1"), pipeline_fixtures::PersonalModel(0.4f, 20, 13, 1e4f));
+    WriteText(dir.File("p2"), pipeline_fixtures::PersonalModel(0.4f, 20, 13, 1e4f));
+    WriteText(dir.File("u"), pipeline_fixtures::UniversalModel({0.5f, 0.5f}, 13, c.keyword_bias));
+    PipelineDetect p{PipelineDetectOptions()};
+    p.SetResource(engine.resource);
+    p.SetModel(dir.File("p1") + "," + dir.File("u") + "," + dir.File("p2"));
+    p.Init();
+    p.SetMaxAudioAmplitude(32768.0f);
+    const Matrix audio = QuietThenLoud(160, 300);
+    int got = 0;
+    for (int k = 0; k < 300 && got <= 0; ++k) {
+      got = p.RunDetection(audio.Range(0, 1, k * 160, 160), false);
+      ASSERT_GE(got, -2);
+    }
+    EXPECT_EQ(got, c.want);
+    // The pipeline has reset itself: the next chunk starts in silence.
+    EXPECT_TRUE(p.InSilence());
+  }
+}
+
+TEST(PipelineDetection, PersonalDetectionOfTheSecondPersonalModel) {
+  TempDir dir;
+  pipeline_fixtures::Engine engine = pipeline_fixtures::WriteEngine(
+      dir, "", pipeline_fixtures::AlwaysVoice(), false, 16.0f);
+  WriteText(dir.File("p1"), pipeline_fixtures::PersonalModel(0.4f, 20, 13, 1e4f));
+  // Any frame is within 1e9 of this template: the model fires once it has
+  // seen enough frames.
+  WriteText(dir.File("p2"), pipeline_fixtures::PersonalModel(1e9f, 20, 13, 0.0f));
+  WriteText(dir.File("u"), pipeline_fixtures::UniversalModel({0.99f, 0.99f}, 13, {4, -4, -4}));
+  PipelineDetect p{PipelineDetectOptions()};
+  p.SetResource(engine.resource);
+  p.SetModel(dir.File("p1") + "," + dir.File("u") + "," + dir.File("p2"));
+  p.Init();
+  p.SetMaxAudioAmplitude(32768.0f);
+  const Matrix audio = QuietThenLoud(160, 300);
+  int got = 0;
+  for (int k = 0; k < 300 && got <= 0; ++k) {
+    got = p.RunDetection(audio.Range(0, 1, k * 160, 160), false);
+  }
+  EXPECT_EQ(got, 4);
 }
 
 }  // namespace
