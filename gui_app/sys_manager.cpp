@@ -254,9 +254,9 @@ namespace {
 
 // Splits "host", "host:port" or "[v6-address]:port"; a bare IPv6
 // address (more than one colon) keeps the default port.
-void split_host_port(const char *spec, const char *default_port, std::string &host,
+void split_host_port(const char *addr, const char *default_port, std::string &host,
                      std::string &port) {
-  std::string s = spec ? spec : "";
+  std::string s = addr ? addr : "";
   port = default_port;
   if (!s.empty() && s[0] == '[') {
     size_t close = s.find(']');

@@ -49,7 +49,6 @@ class ChunkInfo {
 class Component {
  public:
   Component() : index_(-1) {}
-  virtual ~Component() {}
 
   virtual std::string Type() const = 0;
   virtual int Index() const { return index_; }
@@ -67,6 +66,7 @@ class Component {
   virtual void Read(bool binary, std::istream* is) = 0;
   virtual void Write(bool binary, std::ostream* os) const = 0;
   virtual Component* Copy() const = 0;
+  virtual ~Component() {}
 
   // An empty component of the named type, or null for an unknown name.
   static Component* NewComponentOfType(const std::string& type);

@@ -266,6 +266,22 @@ void SplitRadixFft::BitReversePermute(int logn, float* x) const {
 void SplitRadixFft::DoComplexFftRecursive(int logn, float* re, float* im) const {
   if (logn < 0) HARKLO_ERR << "SplitRadixFft: logn is out of bounds in SRFFT";
   if (logn == 0) return;
+  if (logn == 2) {
+    // The 4-point transform, outputs in bit-reversed order.
+    float ar = re[0] + re[2], ai = im[0] + im[2];
+    float br = re[0] - re[2], bi = im[0] - im[2];
+    float cr = re[1] + re[3], ci = im[1] + im[3];
+    float dr = re[1] - re[3], di = im[1] - im[3];
+    re[0] = ar + cr;
+    im[0] = ai + ci;
+    re[1] = ar - cr;
+    im[1] = ai - ci;
+    re[2] = br + di;
+    im[2] = bi - dr;
+    re[3] = br - di;
+    im[3] = bi + dr;
+    return;
+  }
   int m = 1 << logn;
   int half = m / 2, quarter = m / 4;
   // Step 1: sums into the first half, differences into the second.

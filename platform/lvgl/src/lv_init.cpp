@@ -14,6 +14,7 @@ void lv_init(void)
         return;
     }
     lv_mem_reset_pool();
+    lv_tick_core_init();
     lv_anim_core_init();
     lv_draw_init();
     g_inited = true;

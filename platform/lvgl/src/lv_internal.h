@@ -17,6 +17,7 @@ extern "C" {
 #define LV_OBJ_MAGIC 0x0B7EC7A5u
 
 void lv_mem_reset_pool(void);
+void lv_tick_core_init(void);
 void lv_timer_core_deinit(void);
 void lv_anim_core_init(void);
 void lv_anim_core_deinit(void);

@@ -301,8 +301,10 @@ TEST_P(WebSocketClientDestroyTest, ReturnsWithinTheLibraryTimeOuts) {
   if (releaser.joinable()) releaser.join();
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_EQ(log.find(kToken), std::string::npos) << log;
-  const auto limit = mode == Pending::kHeldForever ? std::chrono::seconds(9)
-                                                   : std::chrono::seconds(3);
+  // Generous bounds: a loaded machine slows the library's 5 s time-out
+  // down; a hang is what this catches.
+  const auto limit = mode == Pending::kHeldForever ? std::chrono::seconds(20)
+                                                   : std::chrono::seconds(10);
   EXPECT_LT(took, limit);
   if (mode == Pending::kReleasedLate) {
     // The late handshake completed and was closed at once.

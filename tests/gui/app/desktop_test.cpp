@@ -187,11 +187,12 @@ bool is_wanted_label(lv_obj_t *o) {
   return lv_obj_check_type(o, &lv_label_class) && g_wanted == lv_label_get_text(o);
 }
 
-bool is_button(lv_obj_t *o) { return lv_obj_check_type(o, &lv_button_class); }
+bool is_button(lv_obj_t *o) { return lv_obj_has_class(o, &lv_button_class); }
 
 }  // namespace
 
 TEST_F(Desktop, MessageBoxReplacesThePreviousOne) {
+  write_file(dir.file("fb.raw"), "");
   lv_display_t *disp = lv_linux_fbdev_create();
   lv_linux_fbdev_set_file(disp, dir.file("fb.raw").c_str());
   ui_msgbox_info("Note", "first text");

@@ -1,4 +1,8 @@
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -192,4 +196,26 @@ TEST(ParameterFile, FailedSaveReportsAndKeepsTheOldFile) {
     ++entries;
   }
   EXPECT_EQ(2, entries);  // p.conf and blocked, no temporary file left over
+}
+
+TEST(ParameterFile, WriteErrorIsReportedAndTheOldFileStays) {
+  TempDir dir;
+  ui_system_para_t p = defaults();
+  std::string path = dir.file("p.conf");
+  ASSERT_EQ(0, sys_save_system_parameters(path.c_str(), &p));
+  // A child whose file-size limit stops the write half-way.
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim = {100, 100};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    ui_system_para_t q = defaults();
+    q.year = 1999;
+    _exit(sys_save_system_parameters(path.c_str(), &q) == -1 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status));
+  EXPECT_EQ(kDefaultFile, read_file(path));
 }

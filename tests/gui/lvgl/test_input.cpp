@@ -124,9 +124,14 @@ TEST_F(LvglTest, DragOnScrollableContentScrollsInsteadOfAGesture)
         press(160, y);
         run(34);
     }
-    EXPECT_GT(lv_obj_get_scroll_y(list), 50);
+    int32_t at_release = lv_obj_get_scroll_y(list);
+    EXPECT_GT(at_release, 50);
     release();
-    run(50);
+    run(600);
+    /* The content went on moving after the release, then stopped. */
+    EXPECT_GT(lv_obj_get_scroll_y(list), at_release);
+    EXPECT_EQ(lv_indev_get_scroll_obj(indev), nullptr);
+    EXPECT_FALSE(lv_obj_has_state(list, LV_STATE_SCROLLED));
     EXPECT_NE(std::find(g_events.begin(), g_events.end(), "list:SCROLL_BEGIN"), g_events.end());
     EXPECT_EQ(std::find(g_events.begin(), g_events.end(), "scr:GESTURE"), g_events.end());
 }
@@ -220,4 +225,62 @@ TEST_F(LvglTest, VectorAndPointFollowTheFinger)
     EXPECT_EQ(point.y, 95);
     release();
     run(40);
+}
+
+struct BubbleCase {
+    const char * name;
+    bool bubble_flag;
+    lv_event_code_t code;
+    bool reaches_parent;
+};
+
+class BubbleTable : public LvglTest, public ::testing::WithParamInterface<BubbleCase> {};
+
+TEST_P(BubbleTable, EventsBubbleOnlyWithTheFlagAndNotTheObjectOwnOnes)
+{
+    const BubbleCase & c = GetParam();
+    lv_obj_t * parent = lv_obj_create(lv_screen_active());
+    lv_obj_t * child = lv_obj_create(parent);
+    if(c.bubble_flag) lv_obj_add_flag(child, LV_OBJ_FLAG_EVENT_BUBBLE);
+    static int parent_got;
+    static lv_obj_t * seen_target;
+    parent_got = 0;
+    seen_target = nullptr;
+    lv_obj_add_event_cb(parent,
+                        [](lv_event_t * e) {
+                            parent_got++;
+                            seen_target = lv_event_get_target_obj(e);
+                        },
+                        c.code, nullptr);
+    lv_obj_send_event(child, c.code, nullptr);
+    EXPECT_EQ(parent_got == 1, c.reaches_parent) << c.name;
+    if(c.reaches_parent) {
+        EXPECT_EQ(seen_target, child) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BubbleTable,
+                         ::testing::Values(BubbleCase{"click without flag", false, LV_EVENT_CLICKED, false},
+                                           BubbleCase{"click with flag", true, LV_EVENT_CLICKED, true},
+                                           BubbleCase{"value changed with flag", true, LV_EVENT_VALUE_CHANGED, true},
+                                           BubbleCase{"delete never bubbles", true, LV_EVENT_DELETE, false},
+                                           BubbleCase{"size change never bubbles", true, LV_EVENT_SIZE_CHANGED, false},
+                                           BubbleCase{"drawing never bubbles", true, LV_EVENT_DRAW_TASK_ADDED, false}));
+
+TEST_F(LvglTest, HiddenObjectsAreNeitherDrawnNorPressed)
+{
+    g_events.clear();
+    lv_obj_t * scr = plain_screen();
+    lv_obj_t * btn = lv_button_create(scr);
+    lv_obj_set_size(btn, 100, 60);
+    lv_obj_center(btn);
+    log_input_events(btn, "btn");
+    log_input_events(scr, "scr");
+    lv_obj_add_flag(btn, LV_OBJ_FLAG_HIDDEN);
+    press(160, 120);
+    run(50);
+    release();
+    run(50);
+    ASSERT_FALSE(g_events.empty());
+    EXPECT_EQ(g_events.front(), "scr:PRESSED");
 }

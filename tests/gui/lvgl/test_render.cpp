@@ -126,12 +126,12 @@ TEST_F(FileFrame, TextIsDrawnInItsColour)
         for(int32_t x = 0; x < 320; x++) {
             size_t o = (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 2;
             uint16_t c = static_cast<uint16_t>(static_cast<uint8_t>(raw[o]) | (static_cast<uint8_t>(raw[o + 1]) << 8));
-            if(c == 0xFFFF) {
+            if(c != 0) {
                 EXPECT_TRUE(x >= 20 && x < 20 + w && y >= 20 && y < 20 + h) << x << "," << y;
                 lit++;
             }
         }
-    EXPECT_GT(lit, 30);
+    EXPECT_GT(lit, 40);
 }
 
 namespace {
@@ -268,4 +268,80 @@ TEST_F(FileFrame, TopLayerDrawsOverTheScreen)
     (void)modal;
     box(scr, 0, 0, 100, 100, 0xFF0000, 0);
     EXPECT_EQ(probe(50, 50), 0x0000FFu);
+}
+
+TEST_F(FileFrame, DarkDefaultThemeColoursScreensAndButtons)
+{
+    lv_theme_t * th = lv_theme_default_init(fb, lv_palette_main(LV_PALETTE_BLUE), lv_palette_main(LV_PALETTE_RED), true,
+                                            &lv_font_montserrat_14);
+    lv_display_set_theme(fb, th);
+    lv_obj_t * s = lv_obj_create(nullptr);
+    lv_obj_t * b = lv_button_create(s);
+    lv_obj_set_size(b, 100, 50);
+    lv_obj_center(b);
+    lv_screen_load(s);
+    EXPECT_EQ(probe(5, 5), 0x101418u);     /* #15171A in RGB565 */
+    EXPECT_EQ(probe(160, 120), 0x2196F7u); /* the blue palette's main shade, #2196F3 */
+    EXPECT_EQ(lv_obj_get_style_text_font(b, 0), &lv_font_montserrat_14);
+    EXPECT_GT(lv_obj_get_style_radius(b, 0), 0);
+}
+
+namespace {
+std::vector<uint16_t> g_assembled(320 * 240);
+
+void assemble_flush(lv_display_t * d, const lv_area_t * a, uint8_t * px)
+{
+    const uint16_t * src = reinterpret_cast<const uint16_t *>(px);
+    int32_t w = lv_area_get_width(a);
+    for(int32_t y = a->y1; y <= a->y2; y++)
+        for(int32_t x = a->x1; x <= a->x2; x++) g_assembled[static_cast<size_t>(y) * 320 + x] = src[(y - a->y1) * w + (x - a->x1)];
+    lv_display_flush_ready(d);
+}
+}
+
+TEST_F(LvglTest, SmallBufferDrawsInBandsTheSameFrame)
+{
+    /* The same screen on a full-frame display and on one with a 20-row buffer. */
+    auto build = [](lv_display_t * d) {
+        lv_display_set_default(d);
+        lv_obj_t * s = lv_obj_create(nullptr);
+        lv_obj_t * b = lv_button_create(s);
+        lv_obj_set_size(b, 200, 120);
+        lv_obj_center(b);
+        lv_obj_set_style_radius(b, 30, 0);
+        lv_obj_t * l = lv_label_create(b);
+        lv_label_set_text(l, "Bands of rows");
+        lv_obj_center(l);
+        lv_screen_load(s);
+    };
+    build(disp);
+    lv_refr_now(disp);
+    static std::vector<uint16_t> small(320 * 20);
+    lv_display_t * part = lv_display_create(320, 240);
+    lv_display_set_buffers(part, small.data(), nullptr, static_cast<uint32_t>(small.size() * 2),
+                           LV_DISPLAY_RENDER_MODE_PARTIAL);
+    lv_display_set_flush_cb(part, assemble_flush);
+    build(part);
+    lv_refr_now(part);
+    size_t diff = 0;
+    for(size_t i = 0; i < frame.size(); i++)
+        if(frame[i] != g_assembled[i]) diff++;
+    EXPECT_EQ(diff, 0u);
+}
+
+TEST_F(LvglTest, ALoadDuringAnotherLoadFinishesTheFirstOne)
+{
+    lv_obj_t * first = lv_screen_active();
+    lv_obj_t * a = lv_obj_create(nullptr);
+    lv_obj_t * b = lv_obj_create(nullptr);
+    lv_screen_load_anim(a, LV_SCR_LOAD_ANIM_MOVE_RIGHT, 100, 0, true);
+    run(40);
+    EXPECT_EQ(lv_screen_active(), a);
+    lv_screen_load_anim(b, LV_SCR_LOAD_ANIM_MOVE_RIGHT, 100, 0, true);
+    EXPECT_FALSE(lv_obj_is_valid(first)); /* deleted when the first load was finished */
+    run(200);
+    EXPECT_EQ(lv_screen_active(), b);
+    EXPECT_FALSE(lv_obj_is_valid(a));
+    lv_obj_update_layout(b);
+    EXPECT_EQ(b->coords.x1, 0);
 }

@@ -217,6 +217,26 @@ TEST_F(Widgets, ButtonMatrixDrawTaskHandlerColoursItsKey)
     EXPECT_NE(h.pixel(p6.x, p6.y), Harness::rgb565(0x20C040));
 }
 
+const lv_font_t * g_key_font = nullptr;
+
+void record_key_font(lv_event_t * e)
+{
+    lv_draw_label_dsc_t * label = lv_draw_task_get_label_dsc(lv_event_get_draw_task(e));
+    if(label) g_key_font = label->font;
+}
+
+TEST_F(Widgets, ButtonMatrixKeysUseTheMatrixFont)
+{
+    // the keypad's font is set on the matrix; its keys (the items part) take it
+    lv_obj_t * m = keypad(scr);
+    lv_obj_set_style_text_font(m, &lv_font_montserrat_24, 0);
+    lv_obj_add_flag(m, LV_OBJ_FLAG_SEND_DRAW_TASK_EVENTS);
+    lv_obj_add_event_cb(m, record_key_font, LV_EVENT_DRAW_TASK_ADDED, nullptr);
+    g_key_font = nullptr;
+    h.pixel(0, 0);
+    EXPECT_EQ(g_key_font, &lv_font_montserrat_24);
+}
+
 // ---------------------------------------------------------------- text area
 
 TEST_F(Widgets, TextAreaCountsCharactersNotBytes)

@@ -33,6 +33,95 @@ def items(binary):
     return w.data()
 
 
+def nnet_file(binary, components, count=None):
+    """A network file without the binary marker: each component is a list
+    of (kind, value) items."""
+    w = harklo.Writer(binary, marker=False)
+    w.token("<Nnet>")
+    w.token("<NumComponents>")
+    w.int32(len(components) if count is None else count)
+    w.token("<Components>")
+    for items in components:
+        for kind, value in items:
+            getattr(w, kind)(value)
+    w.token("</Components>")
+    w.token("</Nnet>")
+    return w.data()
+
+
+def splice(dim, context, const):
+    return [("token", "<SpliceComponent>"), ("token", "<InputDim>"), ("int32", dim),
+            ("token", "<Context>"), ("int_list", context),
+            ("token", "<ConstComponentDim>"), ("int32", const),
+            ("token", "</SpliceComponent>")]
+
+
+def affine(rows, cols, bias):
+    return [("token", "<AffineComponent>"), ("token", "<LinearParams>"),
+            ("matrix", np.arange(rows * cols, dtype=np.float32).reshape(rows, cols) / 10),
+            ("token", "<BiasParams>"), ("vector", np.ones(bias, dtype=np.float32)),
+            ("token", "</AffineComponent>")]
+
+
+def dim_layer(name, dim):
+    return [("token", "<%s>" % name), ("token", "<Dim>"), ("int32", dim),
+            ("token", "</%s>" % name)]
+
+
+def posterior_map(in_dim, lists):
+    return ([("token", "<PosteriorMapComponent>"), ("token", "<InputDim>"), ("int32", in_dim),
+             ("token", "<OutputDim>"), ("int32", len(lists) + 1), ("token", "<Indices>")]
+            + [("int_list", l) for l in lists] + [("token", "</PosteriorMapComponent>")])
+
+
+def cmvn(scales, offsets):
+    return [("token", "<CmvnComponent>"), ("token", "<Scales>"),
+            ("vector", np.ones(scales, dtype=np.float32)), ("token", "<Offsets>"),
+            ("vector", np.zeros(offsets, dtype=np.float32)), ("token", "</CmvnComponent>")]
+
+
+NNET_SEEDS = {
+    "good": [cmvn(2, 2), splice(2, [-2, 0, 1], 1), affine(3, 4, 3),
+             dim_layer("RectifiedLinearComponent", 3), dim_layer("NormalizeComponent", 3),
+             dim_layer("SoftmaxComponent", 3), posterior_map(3, [[0, 1], [2]])],
+    "bad-bias-length": [affine(3, 2, 2)],
+    "bad-context-order": [splice(2, [0, -1, 1], 0)],
+    "bad-const-dim": [splice(2, [0], 3)],
+    "bad-map-index": [posterior_map(2, [[0, 2]])],
+    "bad-dim-mismatch": [affine(3, 2, 3), dim_layer("SoftmaxComponent", 4)],
+    "bad-cmvn-offsets": [cmvn(3, 2)],
+}
+
+def personal_models():
+    """Personal model files: two good ones and malformed ones."""
+    def model(binary, count, templates, first="<PersonalModel>"):
+        w = harklo.Writer(binary)
+        w.token(first)
+        w.token("<Sensitivity>")
+        w.float32(0.4)
+        w.token("<NumTemplates>")
+        w.int32(count)
+        for t in templates:
+            w.token("<Template>")
+            w.matrix(t)
+        return w.data()
+
+    t1 = np.arange(12, dtype=np.float32).reshape(6, 2)
+    t2 = np.ones((4, 2), dtype=np.float32)
+    for binary in (False, True):
+        form = "bin" if binary else "txt"
+        save("personal", "model-" + form, model(binary, 2, [t1, t2]))
+        save("personal", "negative-count-" + form, model(binary, -3, []))
+        save("personal", "huge-count-" + form, model(binary, 1 << 30, [t1]))
+        save("personal", "empty-template-" + form,
+             model(binary, 1, [np.zeros((0, 0), dtype=np.float32)]))
+        save("personal", "two-sizes-" + form,
+             model(binary, 2, [t1, np.ones((3, 5), dtype=np.float32)]))
+        save("personal", "universal-" + form,
+             model(binary, 1, [t1], first="<UniversalModel>"))
+        save("personal", "truncated-" + form, model(binary, 2, [t1, t2])[:-9])
+
+
 def universal_model(binary, keywords, slide=20, dim=4, num_kws=None):
     """A universal model file: keyword records as lists of (kind, value)
     items, then an identity normalisation network of dim outputs."""
@@ -48,17 +137,7 @@ def universal_model(binary, keywords, slide=20, dim=4, num_kws=None):
         for kind, value in items:
             getattr(w, kind)(value)
     w.token("</KwInfo>")
-    for t in ("<Nnet>", "<NumComponents>"):
-        w.token(t)
-    w.int32(1)
-    for t in ("<Components>", "<CmvnComponent>", "<Scales>"):
-        w.token(t)
-    w.vector(np.ones(dim, dtype=np.float32))
-    w.token("<Offsets>")
-    w.vector(np.zeros(dim, dtype=np.float32))
-    for t in ("</CmvnComponent>", "</Components>", "</Nnet>"):
-        w.token(t)
-    return w.data()
+    return w.data() + nnet_file(binary, [cmvn(dim, dim)])
 
 
 def keyword(labels, method=None, mask=None, floors=None, pieces=None,
@@ -105,6 +184,15 @@ UNIVERSAL_SEEDS = {
 
 
 def main():
+    personal_models()
+    for binary in (False, True):
+        form = "bin" if binary else "txt"
+        for name, components in NNET_SEEDS.items():
+            for no_pad in (0, 1):
+                save("nnet", "%s-%s-%d" % (name, form, no_pad),
+                     bytes([binary | no_pad << 1 | 8]) + nnet_file(binary, components))
+        save("nnet", "count-too-small-" + form,
+             bytes([binary]) + nnet_file(binary, [dim_layer("SoftmaxComponent", 2)] * 2, 1))
     for binary in (False, True):
         form = "bin" if binary else "txt"
         for name, (kws, extra) in UNIVERSAL_SEEDS.items():

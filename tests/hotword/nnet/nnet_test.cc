@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "intercept-stream.h"
 #include "nnet-component.h"
 #include "nnet-lib.h"
@@ -263,6 +265,22 @@ TEST(NnetComponent, MalformedComponentsAreRefused) {
 
 // ---------------------------------------------------------------- network
 
+TEST(ChunkInfo, ContiguousAndExplicitOffsets) {
+  ChunkInfo range(5, 2, -2, 3);
+  EXPECT_EQ(range.ChunkSize(), 6);
+  EXPECT_EQ(range.NumRows(), 12);
+  EXPECT_EQ(range.GetIndex(0), 2);
+  EXPECT_EQ(range.GetOffset(5), 3);
+  ChunkInfo list(5, 1, std::vector<int>({-3, 0, 3}));
+  EXPECT_EQ(list.ChunkSize(), 3);
+  EXPECT_EQ(list.GetOffset(1), 0);
+  EXPECT_EQ(list.GetIndex(0), 1);
+  EXPECT_EQ(list.GetIndex(1), 2);  // the first listed offset not below 1
+  list.MakeOffsetsContiguous();
+  EXPECT_EQ(list.ChunkSize(), 7);
+  EXPECT_EQ(list.GetIndex(1), 4);
+}
+
 TEST(Nnet, ContextsAndChunkDescriptions) {
   std::unique_ptr<Nnet> net = NetFromText(
       NetText({SpliceText(2, "-1 0 1", 0), SpliceText(6, "-2 0 2", 0)}), true);
@@ -495,7 +513,9 @@ TEST(Nnet, MalformedNetworksAreRefused) {
   struct Case {
     std::string text, message;
   } cases[] = {
-      {NetText({relu2, relu2, relu2, relu2}, 3), "Expected token"},
+      {NetText({relu2, relu2, relu2, relu2}, 3),
+       "Expected token \"</Components>\", got instead "
+       "\"<RectifiedLinearComponent>\""},
       {NetText({relu2, relu3}), "component 1 (RectifiedLinearComponent) takes 3"},
       {NetText({}, 0), "at least one component"},
       {NetText({}, -2), "at least one component"},
@@ -542,7 +562,9 @@ class NnetStreamTest : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = ::testing::TempDir() + "nnet_stream_" +
-            std::to_string(reinterpret_cast<uintptr_t>(this)) + ".net";
+            std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+            ".net";
     std::ofstream os(path_);
     os << NetText({SpliceText(1, "-2 -1 0 1 2", 0)});
   }

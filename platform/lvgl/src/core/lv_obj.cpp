@@ -8,6 +8,8 @@
 
 #define MY_CLASS (&lv_obj_class)
 
+static bool obj_alive(const lv_obj_t * obj);
+
 static void lv_obj_constructor(const lv_obj_class_t * class_p, lv_obj_t * obj);
 static void lv_obj_destructor(const lv_obj_class_t * class_p, lv_obj_t * obj);
 static void lv_obj_event(const lv_obj_class_t * class_p, lv_event_t * e);
@@ -169,7 +171,7 @@ lv_obj_t * lv_obj_class_create_obj(const lv_obj_class_t * class_p, lv_obj_t * pa
         lv_display_add_screen(disp, obj);
     }
     else {
-        LV_ASSERT_MSG(lv_obj_is_valid(parent), "invalid parent");
+        LV_ASSERT_MSG(obj_alive(parent), "invalid parent");
         obj->disp = nullptr;
         obj->coords.x1 = parent->coords.x1;
         obj->coords.y1 = parent->coords.y1;
@@ -345,7 +347,7 @@ static void lv_obj_event(const lv_obj_class_t *, lv_event_t * e)
 void lv_obj_delete(lv_obj_t * obj)
 {
     if(obj == nullptr || obj->is_deleting) return;
-    LV_ASSERT_MSG(lv_obj_is_valid(obj), "deleting an invalid object");
+    LV_ASSERT_MSG(obj_alive(obj), "deleting an invalid object");
     lv_obj_invalidate(obj);
     lv_obj_t * parent = obj->parent;
     lv_display_t * disp = lv_obj_get_display(obj);
@@ -409,7 +411,30 @@ void lv_obj_delete_async(lv_obj_t * obj)
     lv_async_call(delete_async_cb, obj);
 }
 
+static bool tree_has(const lv_obj_t * root, const lv_obj_t * obj)
+{
+    if(root == obj) return true;
+    for(uint32_t i = 0; i < lv_obj_get_child_count(root); i++)
+        if(tree_has(root->spec_attr->children[i], obj)) return true;
+    return false;
+}
+
 bool lv_obj_is_valid(const lv_obj_t * obj)
+{
+    /* Found by address only: a deleted object's memory is never read. */
+    if(obj == nullptr) return false;
+    for(lv_display_t * d = lv_display_get_first(); d; d = d->next) {
+        for(uint32_t i = 0; i < d->screen_cnt; i++)
+            if(tree_has(d->screens[i], obj)) return !obj->is_deleting;
+        lv_obj_t * layers[] = {d->top_layer, d->sys_layer, d->bottom_layer};
+        for(lv_obj_t * l : layers)
+            if(l && tree_has(l, obj)) return !obj->is_deleting;
+    }
+    return false;
+}
+
+/* A live object (its memory says so); used by the run-time checks. */
+static bool obj_alive(const lv_obj_t * obj)
 {
     return obj != nullptr && obj->magic == LV_OBJ_MAGIC && !obj->is_deleting;
 }
@@ -695,7 +720,7 @@ lv_result_t lv_obj_send_event(lv_obj_t * obj, lv_event_code_t event_code, void *
 
 lv_event_dsc_t * lv_obj_add_event_cb(lv_obj_t * obj, lv_event_cb_t event_cb, lv_event_code_t filter, void * user_data)
 {
-    LV_ASSERT_MSG(lv_obj_is_valid(obj), "invalid object");
+    LV_ASSERT_MSG(obj_alive(obj), "invalid object");
     lv_obj_allocate_spec_attr(obj);
     return lv_event_add(&obj->spec_attr->event_list, event_cb, filter, user_data);
 }
@@ -1010,7 +1035,7 @@ bool lv_obj_has_style_prop(const lv_obj_t * obj, lv_style_selector_t selector, l
 void lv_obj_set_local_style_prop(lv_obj_t * obj, lv_style_prop_t prop, lv_style_value_t value,
                                  lv_style_selector_t selector)
 {
-    LV_ASSERT_MSG(lv_obj_is_valid(obj), "invalid object");
+    LV_ASSERT_MSG(obj_alive(obj), "invalid object");
     lv_style_t * style = nullptr;
     for(uint32_t i = 0; i < obj->style_cnt; i++) {
         if(obj->styles[i].is_local && obj->styles[i].selector == selector) {

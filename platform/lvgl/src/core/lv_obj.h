@@ -11,6 +11,7 @@
 #define LV_OBJ_H
 
 #include "../misc/lv_types.h"
+#include "../misc/lv_assert.h"
 #include "../misc/lv_area.h"
 #include "../misc/lv_color.h"
 #include "../misc/lv_style.h"
@@ -97,6 +98,15 @@ typedef struct {
 } lv_cover_check_info_t;
 
 extern const lv_obj_class_t lv_obj_class;
+
+/** Check that obj_p is a live object of class obj_class (or derived from it); abort otherwise. */
+#define LV_ASSERT_OBJ(obj_p, obj_class) \
+    do { \
+        LV_ASSERT_MSG((obj_p) != NULL, "The object is NULL"); \
+        LV_ASSERT_MSG(lv_obj_has_class(obj_p, obj_class) == true, "Incompatible object type."); \
+        LV_ASSERT_MSG(lv_obj_is_valid(obj_p) == true, "The object is invalid, deleted or corrupted?"); \
+    } while(0)
+#define LV_TRACE_OBJ_CREATE(...) LV_LOG_TRACE(__VA_ARGS__)
 
 /* ---- Create and delete ---- */
 

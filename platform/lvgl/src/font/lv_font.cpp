@@ -7,6 +7,7 @@
 #include "../draw/lv_draw_buf.h"
 #include "../misc/lv_log.h"
 
+#include <cinttypes>
 #include <string.h>
 
 const lv_font_t * lv_font_default(void)
@@ -26,6 +27,8 @@ bool lv_font_get_glyph_dsc(const lv_font_t * font_p, lv_font_glyph_dsc_t * dsc_o
         f = f->fallback;
     }
     /* Not found: a placeholder box as wide as the font's height / 2. */
+    if(letter >= 0x20 && letter != 0x200B && letter != 0x200C && letter != 0xFEFF && letter != 0xF8FF)
+        LV_LOG_WARN("glyph dsc. not found for U+%" PRIX32, letter);
     if(font_p) {
         dsc_out->resolved_font = nullptr;
         dsc_out->box_w = static_cast<uint16_t>(font_p->line_height / 2);

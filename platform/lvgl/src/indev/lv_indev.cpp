@@ -201,6 +201,12 @@ void proc_press(lv_indev_t * indev)
         indev->pointer.act_obj = act;
         indev->pointer.last_obj = act;
         if(act) {
+            indev->pointer.throwing = 0;
+            if(indev->pointer.scroll_obj) {
+                lv_obj_t * so = indev->pointer.scroll_obj;
+                indev->pointer.scroll_obj = nullptr;
+                scroll_end(indev, so);
+            }
             indev->pr_timestamp = lv_tick_get();
             indev->long_pr_sent = 0;
             indev->pointer.scroll_sum.x = indev->pointer.scroll_sum.y = 0;
@@ -294,8 +300,27 @@ void proc_release(lv_indev_t * indev)
         indev->longpr_rep_timestamp = 0;
     }
     so = indev->pointer.scroll_obj;
-    if(so) {
+    if(so == nullptr) return;
+    /* A scroll goes on after the release with the finger's speed, slowing down. */
+    lv_point_t & tv = indev->pointer.scroll_throw_vect;
+    if(indev->pointer.scroll_dir == LV_DIR_HOR) tv.y = 0;
+    else tv.x = 0;
+    if(!indev->pointer.throwing) {
+        indev->pointer.throwing = 1;
+        if(!lv_obj_has_flag(so, LV_OBJ_FLAG_SCROLL_MOMENTUM)) tv.x = tv.y = 0;
+        if(tv.x || tv.y) {
+            if(send(so, LV_EVENT_SCROLL_THROW_BEGIN, indev) != LV_RESULT_OK || reset_check(indev)) return;
+        }
+    }
+    if(tv.x || tv.y) {
+        lv_obj_scroll_by_bounded(so, tv.x, tv.y, LV_ANIM_OFF);
+        int32_t keep = 100 - indev->scroll_throw;
+        tv.x = tv.x * keep / 100;
+        tv.y = tv.y * keep / 100;
+    }
+    if(tv.x == 0 && tv.y == 0) {
         indev->pointer.scroll_obj = nullptr;
+        indev->pointer.throwing = 0;
         scroll_end(indev, so);
     }
 }
@@ -342,18 +367,22 @@ void lv_indev_core_deinit(void)
 
 void lv_indev_forget_obj(lv_obj_t * obj)
 {
+    auto within = [obj](lv_obj_t * o) {
+        for(; o; o = o->parent)
+            if(o == obj) return true;
+        return false;
+    };
     for(lv_indev_t * i = g_head; i; i = i->next) {
-        bool hit = false;
-        for(lv_obj_t * o = i->pointer.act_obj; o; o = o->parent)
-            if(o == obj) hit = true;
-        if(hit || i->pointer.last_obj == obj || i->pointer.scroll_obj == obj) {
-            /* The press goes with the object. */
+        if(within(i->pointer.last_obj)) i->pointer.last_obj = nullptr;
+        if(within(i->pointer.last_pressed)) i->pointer.last_pressed = nullptr;
+        if(within(i->pointer.act_obj) || within(i->pointer.scroll_obj)) {
+            /* The press goes with the object: forget it now, or when the
+             * device's own processing returns. */
             i->pointer.act_obj = nullptr;
-            i->pointer.last_obj = nullptr;
             i->pointer.scroll_obj = nullptr;
             i->reset_query = 1;
+            if(g_active != i) reset_check(i);
         }
-        if(i->pointer.last_pressed == obj) i->pointer.last_pressed = nullptr;
     }
 }
 

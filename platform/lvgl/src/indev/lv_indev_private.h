@@ -51,6 +51,7 @@ struct _lv_indev_t {
         lv_dir_t gesture_dir : 4;
         uint8_t gesture_sent : 1;
         uint8_t press_moved : 1;
+        uint8_t throwing : 1;
     } pointer;
     lv_group_t * group;
     lv_event_list_t event_list;

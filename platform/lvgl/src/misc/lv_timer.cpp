@@ -218,7 +218,9 @@ lv_result_t lv_async_call(lv_async_cb_t async_xcb, void * user_data)
 lv_result_t lv_async_call_cancel(lv_async_cb_t async_xcb, void * user_data)
 {
     lv_result_t res = LV_RESULT_INVALID;
-    for(lv_timer_t * t = g_head; t; t = t->next) {
+    lv_timer_t * next = nullptr;
+    for(lv_timer_t * t = g_head; t; t = next) {
+        next = t->next; /* t may be freed below */
         if(t->deleted || t->timer_cb != async_timer_cb || t->user_data == nullptr) continue;
         AsyncInfo * info = static_cast<AsyncInfo *>(t->user_data);
         if(info->cb == async_xcb && info->user_data == user_data) {

@@ -12,13 +12,28 @@ namespace {
 lv_tick_get_cb_t g_tick_cb = nullptr;
 lv_delay_cb_t g_delay_cb = nullptr;
 uint32_t g_inc_ticks = 0;
+uint64_t g_base_ms = 0;
+bool g_have_base = false;
 
 uint32_t monotonic_ms()
 {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+    uint64_t now = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+    if(!g_have_base) {
+        g_base_ms = now;
+        g_have_base = true;
+    }
+    /* Milliseconds since the library was initialised. */
+    return static_cast<uint32_t>(now - g_base_ms);
 }
+}
+
+extern "C" void lv_tick_core_init(void)
+{
+    g_have_base = false;
+    g_inc_ticks = 0;
+    (void)monotonic_ms();
 }
 
 void lv_tick_inc(uint32_t tick_period)

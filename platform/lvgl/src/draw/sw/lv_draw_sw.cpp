@@ -470,12 +470,39 @@ void lv_draw_sw_image(lv_layer_t * layer, const lv_draw_image_dsc_t * dsc, const
             double dx = x + 0.5 - px0;
             double sxf = (dx * cs - dy * sn) * isx + dsc->pivot.x;
             double syf = (dx * sn + dy * cs) * isy + dsc->pivot.y;
-            int32_t sx = static_cast<int32_t>(floor(sxf));
-            int32_t sy = static_cast<int32_t>(floor(syf));
-            if(sx < 0 || sy < 0 || sx >= s.w || sy >= s.h) continue;
             uint16_t pc;
             uint32_t pa;
-            if(!read_px(s, sx, sy, &pc, &pa, a8col)) return;
+            if(dsc->antialias) {
+                /* Bilinear: weigh the four source pixels around the point by coverage and alpha. */
+                double fx = sxf - 0.5, fy = syf - 0.5;
+                int32_t x0 = static_cast<int32_t>(floor(fx)), y0 = static_cast<int32_t>(floor(fy));
+                if(x0 < -1 || y0 < -1 || x0 >= s.w || y0 >= s.h) continue;
+                uint32_t wx = static_cast<uint32_t>((fx - x0) * 256), wy = static_cast<uint32_t>((fy - y0) * 256);
+                uint32_t acc_a = 0, acc_r = 0, acc_g = 0, acc_b = 0;
+                for(int k = 0; k < 4; k++) {
+                    int32_t xx = x0 + (k & 1), yy = y0 + (k >> 1);
+                    if(xx < 0 || yy < 0 || xx >= s.w || yy >= s.h) continue;
+                    uint32_t w = ((k & 1) ? wx : 256 - wx) * ((k >> 1) ? wy : 256 - wy);
+                    uint16_t c;
+                    uint32_t a;
+                    if(!read_px(s, xx, yy, &c, &a, a8col)) return;
+                    uint32_t wa = (w >> 8) * a;
+                    acc_a += wa;
+                    acc_r += wa * ((c >> 11) & 0x1F);
+                    acc_g += wa * ((c >> 5) & 0x3F);
+                    acc_b += wa * (c & 0x1F);
+                }
+                if(acc_a == 0) continue;
+                pc = static_cast<uint16_t>(((acc_r / acc_a) << 11) | ((acc_g / acc_a) << 5) | (acc_b / acc_a));
+                pa = acc_a >> 8;
+            }
+            else {
+                int32_t sx = static_cast<int32_t>(floor(sxf));
+                int32_t sy = static_cast<int32_t>(floor(syf));
+                if(sx < 0 || sy < 0 || sx >= s.w || sy >= s.h) continue;
+                if(!read_px(s, sx, sy, &pc, &pa, a8col)) return;
+            }
+            if(pa > 255) pa = 255;
             if(recolor) pc = mix565(rec16, pc, dsc->recolor_opa);
             blend(dst, pc, dsc->opa >= LV_OPA_MAX ? pa : (pa * dsc->opa) >> 8);
         }

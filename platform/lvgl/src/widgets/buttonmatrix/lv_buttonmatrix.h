@@ -38,7 +38,8 @@ extern const lv_obj_class_t lv_buttonmatrix_class;
 
 lv_obj_t * lv_buttonmatrix_create(lv_obj_t * parent);
 
-/** Set the map; only the pointer is kept, so the map must stay valid. Resets the control flags. */
+/** Set the map; only the pointer is kept, so the map must stay valid. The control flags are
+ * kept when the number of buttons stays the same, else cleared. */
 void lv_buttonmatrix_set_map(lv_obj_t * obj, const char * const map[]);
 /** Set every button's control flags from an array with one entry per button. */
 void lv_buttonmatrix_set_ctrl_map(lv_obj_t * obj, const lv_buttonmatrix_ctrl_t ctrl_map[]);
