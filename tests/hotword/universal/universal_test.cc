@@ -42,11 +42,12 @@ struct ModelSpec {
   int smooth = 1;
   int slide = 100;
   int dim = 3;
+  bool context = false;  // a network with one frame of context each side
   std::vector<KwSpec> kws{KwSpec()};
 };
 
 // Items of the model file, written with the engine's own item writers; the
-// network is an identity normalisation layer, so posteriors = features.
+// network passes the features through, so posteriors = features.
 std::string ModelBytes(const ModelSpec& spec, bool binary) {
   std::ostringstream os;
   if (binary) os.write("\0B", 2);
@@ -93,16 +94,37 @@ std::string ModelBytes(const ModelSpec& spec, bool binary) {
   WriteToken(binary, "</KwInfo>", &os);
   WriteToken(binary, "<Nnet>", &os);
   WriteToken(binary, "<NumComponents>", &os);
-  WriteBasicType(binary, 1, &os);
+  WriteBasicType(binary, spec.context ? 2 : 1, &os);
   WriteToken(binary, "<Components>", &os);
-  WriteToken(binary, "<CmvnComponent>", &os);
-  WriteToken(binary, "<Scales>", &os);
-  Vector ones(spec.dim);
-  ones.Set(1.0f);
-  ones.Write(binary, &os);
-  WriteToken(binary, "<Offsets>", &os);
-  Vector(spec.dim).Write(binary, &os);
-  WriteToken(binary, "</CmvnComponent>", &os);
+  if (spec.context) {
+    // Frames t - 1, t, t + 1 side by side, then the middle block picked out:
+    // the identity again, one frame late.
+    WriteToken(binary, "<SpliceComponent>", &os);
+    WriteToken(binary, "<InputDim>", &os);
+    WriteBasicType(binary, spec.dim, &os);
+    WriteToken(binary, "<Context>", &os);
+    WriteIntegerVector(binary, std::vector<int>{-1, 0, 1}, &os);
+    WriteToken(binary, "<ConstComponentDim>", &os);
+    WriteBasicType(binary, 0, &os);
+    WriteToken(binary, "</SpliceComponent>", &os);
+    WriteToken(binary, "<AffineComponent>", &os);
+    WriteToken(binary, "<LinearParams>", &os);
+    Matrix w(spec.dim, 3 * spec.dim);
+    for (int i = 0; i < spec.dim; ++i) w(i, spec.dim + i) = 1.0f;
+    w.Write(binary, &os);
+    WriteToken(binary, "<BiasParams>", &os);
+    Vector(spec.dim).Write(binary, &os);
+    WriteToken(binary, "</AffineComponent>", &os);
+  } else {
+    WriteToken(binary, "<CmvnComponent>", &os);
+    WriteToken(binary, "<Scales>", &os);
+    Vector ones(spec.dim);
+    ones.Set(1.0f);
+    ones.Write(binary, &os);
+    WriteToken(binary, "<Offsets>", &os);
+    Vector(spec.dim).Write(binary, &os);
+    WriteToken(binary, "</CmvnComponent>", &os);
+  }
   WriteToken(binary, "</Components>", &os);
   WriteToken(binary, "</Nnet>", &os);
   return os.str();
@@ -632,6 +654,26 @@ TEST_F(UniversalTest, FlushResetsAfterSearchingAndStopLeavesTheWindows) {
   EXPECT_EQ(feed.Frame(5, 0.1f), 0);
   EXPECT_EQ(feed.Push({}, 6, kSignalEnd), 0);
   EXPECT_EQ(stage.SlideWindowFrames(0), 0);
+}
+
+TEST_F(UniversalTest, DetectionsCarryTheFrameOfTheNetworksDelayedOutput) {
+  ModelSpec spec = OneFrameModel();
+  spec.context = true;
+  UniversalDetectStreamOptions o = Options(WriteModel("m", spec));
+  o.min_detection_interval = 0;
+  UniversalDetectStream stage(o);
+  Feeder feed(&stage);
+  for (int f = 1; f <= 5; ++f) {
+    EXPECT_EQ(feed.Frame(f, f == 5 ? 0.9f : 0.0f), 0) << f;
+  }
+  // Frame 5 comes out of the network with frame 6.
+  EXPECT_EQ(feed.Frame(6, 0.0f), 1);
+  EXPECT_EQ(stage.GetDetectedFrameId(), 5);
+  EXPECT_EQ(feed.OutInfo()[0].frame_id, 5);
+  // The end of input releases the last frame, which is searched first.
+  EXPECT_EQ(feed.Frame(7, 0.0f), 0);
+  EXPECT_EQ(feed.Push({{0, 0.9f, 0}}, 8, kSignalEnd | kSignalData), 1);
+  EXPECT_EQ(stage.GetDetectedFrameId(), 8);
 }
 
 TEST_F(UniversalTest, ArmingAndHighSensitivityTimeline) {
