@@ -1,5 +1,6 @@
 // The robot's process entry point: graphics library, display, touch input,
 // the desktop, then the graphics library's timer handler for ever.
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,12 +32,20 @@ void lv_linux_indev_init(void) {
                   getenv_default("LV_LINUX_EVDEV_POINTER_DEVICE", "/dev/input/event0"));
 }
 
+// Milliseconds of a clock that setting the time does not move.
+uint32_t monotonic_ms(void) {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint32_t>(ts.tv_sec * 1000u + ts.tv_nsec / 1000000);
+}
+
 }  // namespace
 
 int main(void) {
   // Log lines go out as they are written, also into a pipe or a file.
   setvbuf(stdout, nullptr, _IOLBF, 0);
   lv_init();
+  lv_tick_set_cb(monotonic_ms);
   lv_linux_disp_init();
   lv_linux_indev_init();
   ui_init();

@@ -1015,8 +1015,12 @@ lv_style_value_t lv_obj_get_style_prop(const lv_obj_t * obj, lv_part_t part, lv_
     while(o) {
         if(find_prop(o, p, prop, &v)) return v;
         if(!inherit) break;
-        /* Inherited from the parent's main part. */
-        p = LV_PART_MAIN;
+        /* An inherited property of a part comes from the same object's main
+         * part first, then from the parent's main part. */
+        if(p != LV_PART_MAIN) {
+            p = LV_PART_MAIN;
+            continue;
+        }
         o = o->parent;
     }
     return lv_style_prop_get_default(prop);
