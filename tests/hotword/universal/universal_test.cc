@@ -586,6 +586,23 @@ TEST_F(UniversalTest, NextDetectionIsPossible101FramesLater) {
   EXPECT_EQ(detections, (std::vector<int>{1, 102, 203, 304}));
 }
 
+TEST_F(UniversalTest, FrameNumbersStartingAgainAfterTheEndOfInput) {
+  UniversalDetectStreamOptions o = Options(WriteModel("m", OneFrameModel()));
+  o.sensitivity_str = "0.2";
+  o.high_sensitivity_str = "0.5";
+  UniversalDetectStream stage(o);
+  Feeder feed(&stage);
+  EXPECT_EQ(feed.Frame(4000, 0.9f), 1);
+  EXPECT_TRUE(stage.Armed());
+  // Numbering starts again at 1: the interval takes the absolute distance,
+  // so frame 30 may detect; the armed state's unsigned distance wraps and
+  // the high-sensitivity mode starts at once.
+  EXPECT_EQ(feed.Frame(1, 0.0f), 0);
+  EXPECT_TRUE(stage.HighSensitivityMode());
+  EXPECT_EQ(feed.Frame(30, 0.6f), 1);
+  EXPECT_EQ(stage.GetDetectedFrameId(), 30);
+}
+
 TEST_F(UniversalTest, ChunksOfTheSlideStepAndWhatADetectionDrops) {
   UniversalDetectStreamOptions o = Options(WriteModel("m", OneFrameModel()));
   o.slide_step = 4;
