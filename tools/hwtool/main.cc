@@ -6,6 +6,16 @@
 //                                    print the configuration naming them
 //   hwtool options PREFIX            list the options a pipeline registers
 //                                    ("detectp" or "vadp")
+//   hwtool enrol [--sensitivity=S] [--combine] [--text] RESOURCE OUT REC...
+//                                    personal model from three or more raw
+//                                    16 kHz 16-bit recordings of a word
+//   hwtool features RESOURCE IN OUT  write the personal detector's input
+//                                    frames of a raw file: per frame the
+//                                    frame id, the flags and the features,
+//                                    as little-endian 32-bit values
+//   hwtool detect [--sensitivity=LIST] [--frontend] [--chunk=N]
+//                 RESOURCE MODELS IN   print each detection in a raw file
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -14,6 +24,7 @@
 #include <vector>
 
 #include "dump.h"
+#include "enrol.h"
 #include "harklo-io.h"
 #include "harklo-utils.h"
 #include "pipeline-options.h"
@@ -24,7 +35,12 @@ int Usage() {
   std::cerr << "usage: hwtool dump FILE\n"
                "       hwtool pack [--text] OUT CONFIG...|@FILE\n"
                "       hwtool unpack RESOURCE DIR\n"
-               "       hwtool options detectp|vadp\n";
+               "       hwtool options detectp|vadp\n"
+               "       hwtool enrol [--sensitivity=S] [--combine] [--text] "
+               "RESOURCE OUT.pmdl REC.raw...\n"
+               "       hwtool features RESOURCE IN.raw OUT\n"
+               "       hwtool detect [--sensitivity=LIST] [--frontend] [--chunk=N] "
+               "RESOURCE MODELS IN.raw\n";
   return 2;
 }
 
@@ -109,14 +125,87 @@ int Unpack(const std::string& resource, const std::string& dir) {
 
 int Options(const std::string& prefix) {
   if (prefix != "detectp" && prefix != "vadp") return Usage();
-  hwtool::PipelineOptionRecords records;
+  std::unique_ptr<harklo::PipelineItf> pipeline = hwtool::MakePipeline(prefix);
   hwtool::OptionRecorder recorder;
-  hwtool::RegisterPipelineOptions(prefix, prefix == "detectp", &records,
-                                  &recorder);
+  pipeline->RegisterOptions(prefix, &recorder);
   for (const auto& entry : recorder.entries()) {
     std::cout << "--" << entry.name << "\t"
               << hwtool::OptionTypeName(entry.info.type) << "\t"
               << entry.info.default_value << "\t" << entry.info.doc << "\n";
+  }
+  return 0;
+}
+
+// Splits leading "--name=value" / "--name" flags off args.
+std::vector<std::string> TakeFlags(std::vector<std::string>* args) {
+  std::vector<std::string> flags;
+  while (!args->empty() && args->front().rfind("--", 0) == 0) {
+    flags.push_back(args->front());
+    args->erase(args->begin());
+  }
+  return flags;
+}
+
+std::string FlagValue(const std::string& flag, const std::string& name) {
+  return flag.rfind(name + "=", 0) == 0 ? flag.substr(name.size() + 1) : "";
+}
+
+int Enrol(std::vector<std::string> args) {
+  hwtool::EnrolOptions options;
+  for (const std::string& flag : TakeFlags(&args)) {
+    if (flag == "--combine") {
+      options.combine = true;
+    } else if (flag == "--text") {
+      options.binary = false;
+    } else if (!FlagValue(flag, "--sensitivity").empty()) {
+      options.sensitivity = std::stof(FlagValue(flag, "--sensitivity"));
+    } else {
+      return Usage();
+    }
+  }
+  if (args.size() < 5) return Usage();
+  const std::vector<std::string> recordings(args.begin() + 2, args.end());
+  hwtool::Enrol(args[0], args[1], recordings, options);
+  return 0;
+}
+
+int Features(const std::vector<std::string>& args) {
+  hwtool::FeaturePipeline pipeline;
+  pipeline.SetResource(args[0]);
+  pipeline.Init();
+  harklo::Matrix features;
+  std::vector<harklo::FrameInfo> info;
+  pipeline.Extract(hwtool::ReadRawSamples(args[1]), &features, &info);
+  std::ofstream os(args[2], std::ios::binary);
+  for (int32_t r = 0; r < features.NumRows(); ++r) {
+    os.write(reinterpret_cast<const char*>(&info[r].frame_id), 4);
+    os.write(reinterpret_cast<const char*>(&info[r].flags), 4);
+    os.write(reinterpret_cast<const char*>(features.RowData(r)),
+             4 * static_cast<std::streamsize>(features.NumCols()));
+  }
+  if (!os) throw std::runtime_error("cannot write " + args[2]);
+  return 0;
+}
+
+int Detect(std::vector<std::string> args) {
+  std::string sensitivity;
+  bool frontend = false;
+  int chunk = 160;
+  for (const std::string& flag : TakeFlags(&args)) {
+    if (flag == "--frontend") {
+      frontend = true;
+    } else if (!FlagValue(flag, "--sensitivity").empty()) {
+      sensitivity = FlagValue(flag, "--sensitivity");
+    } else if (!FlagValue(flag, "--chunk").empty()) {
+      chunk = std::stoi(FlagValue(flag, "--chunk"));
+    } else {
+      return Usage();
+    }
+  }
+  if (args.size() != 3) return Usage();
+  for (const hwtool::Detection& d : hwtool::DetectInRecording(
+           args[0], args[1], sensitivity, frontend, chunk, args[2])) {
+    std::printf("hotword %d at %.2f s\n", d.hotword, d.seconds);
   }
   return 0;
 }
@@ -135,6 +224,9 @@ int main(int argc, char** argv) {
     if (command == "pack") return Pack(args);
     if (command == "unpack" && args.size() == 2) return Unpack(args[0], args[1]);
     if (command == "options" && args.size() == 1) return Options(args[0]);
+    if (command == "enrol") return Enrol(args);
+    if (command == "detect") return Detect(args);
+    if (command == "features" && args.size() == 3) return Features(args);
   } catch (const std::exception& e) {
     // Engine errors have printed their line already.
     std::cerr << "hwtool: " << command << " failed: " << e.what() << "\n";

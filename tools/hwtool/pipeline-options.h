@@ -1,50 +1,16 @@
-// The option records of a pipeline and their registration in the order the
-// pipelines use, for listing the engine's options outside a pipeline.
+// An option registry that lists a pipeline's options in the order the
+// pipeline registers them.
 #ifndef TOOLS_HWTOOL_PIPELINE_OPTIONS_H_
 #define TOOLS_HWTOOL_PIPELINE_OPTIONS_H_
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "feat-lib.h"
-#include "fft-stream.h"
-#include "framer-stream.h"
-#include "frontend-stream.h"
-#include "gain-control-stream.h"
 #include "harklo-options.h"
-#include "mfcc-stream.h"
-#include "nnet-stream.h"
-#include "pipeline-detect.h"
-#include "raw-energy-vad-stream.h"
-#include "raw-nnet-vad-stream.h"
-#include "template-detect-stream.h"
-#include "universal-detect-stream.h"
-#include "vad-state-stream.h"
+#include "pipeline-lib.h"
 
 namespace hwtool {
-
-struct PipelineOptionRecords {
-  harklo::PipelineDetectOptions pipeline;
-  harklo::GainControlStreamOptions gc;
-  harklo::FrontendStreamOptions frontend;
-  harklo::FramerStreamOptions framer;
-  harklo::RawEnergyVadStreamOptions vadr1;
-  harklo::VadStateStreamOptions vads1;
-  harklo::FftStreamOptions fft;
-  harklo::MfccStreamOptions mfcc;
-  harklo::RawNnetVadStreamOptions vadr2;
-  harklo::VadStateStreamOptions vads2;
-  harklo::NnetStreamOptions feat;
-  harklo::TemplateDetectStreamOptions pdetect;
-  harklo::UniversalDetectStreamOptions udetect;
-};
-
-// Registers what a pipeline registers under `prefix` and withdraws what it
-// withdraws; `detect` chooses the detection pipeline's set over the
-// voice-activity pipeline's.
-void RegisterPipelineOptions(const std::string& prefix, bool detect,
-                             PipelineOptionRecords* records,
-                             harklo::OptionsItf* opts);
 
 // An option registry that keeps the registrations in their order.
 class OptionRecorder : public harklo::OptionsItf {
@@ -74,6 +40,10 @@ class OptionRecorder : public harklo::OptionsItf {
            const std::string& doc, T* value);
   std::vector<Entry> entries_;
 };
+
+// A fresh pipeline of the option prefix "detectp" or "vadp" (null for
+// another prefix), built with the detector facades' settings.
+std::unique_ptr<harklo::PipelineItf> MakePipeline(const std::string& prefix);
 
 // The name of an option type code as the help texts spell it.
 std::string OptionTypeName(int type);

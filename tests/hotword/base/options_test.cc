@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -311,9 +313,9 @@ std::vector<std::string> TableLines(const std::string& prefix) {
 
 TEST(OptionTable, BothPipelinesMatchTheTable) {
   for (const std::string prefix : {"detectp", "vadp"}) {
-    hwtool::PipelineOptionRecords records;
+    std::unique_ptr<PipelineItf> pipeline = hwtool::MakePipeline(prefix);
     hwtool::OptionRecorder recorder;
-    hwtool::RegisterPipelineOptions(prefix, prefix == "detectp", &records, &recorder);
+    pipeline->RegisterOptions(prefix, &recorder);
     std::vector<std::string> got;
     for (const auto& e : recorder.entries()) {
       got.push_back(e.name + "|" + hwtool::OptionTypeName(e.info.type) + "|" +
@@ -341,16 +343,15 @@ TEST(OptionTable, ThroughTheRegistry) {
       {"vadp", "--vadp.vadr2.model-filename=x", true},
   };
   for (const Case& c : cases) {
-    hwtool::PipelineOptionRecords records;
+    std::unique_ptr<PipelineItf> pipeline = hwtool::MakePipeline(c.prefix);
     ParseOptions po("");
-    hwtool::RegisterPipelineOptions(c.prefix, std::string(c.prefix) == "detectp",
-                                    &records, &po);
+    pipeline->RegisterOptions(c.prefix, &po);
     const std::string e = MessageOf(ErrorOf([&] { po.ReadConfigString(c.token); }));
     EXPECT_EQ(e, c.accepted ? "<no error>" : std::string("Undefined option: ") + c.token);
   }
-  hwtool::PipelineOptionRecords records;
+  std::unique_ptr<PipelineItf> pipeline = hwtool::MakePipeline("detectp");
   ParseOptions po("");
-  hwtool::RegisterPipelineOptions("detectp", true, &records, &po);
+  pipeline->RegisterOptions("detectp", &po);
   EXPECT_EQ(MessageOf(ErrorOf([&] {
               po.ReadConfigString("--detectp.vadr2.model-filename=");
             })),
@@ -358,11 +359,16 @@ TEST(OptionTable, ThroughTheRegistry) {
   po.ReadConfigString(
       "--detectp.vads2.min-voice-frames=5 --detectp.vadr1.bg-energy-threshold=3.5 "
       "--detectp.udetect.min-detection-interval=50 --detectp.framer.window-type=hamming");
-  EXPECT_EQ(records.vads2.min_voice_frames, 5);
-  EXPECT_EQ(records.vads1.min_voice_frames, 10);
-  EXPECT_EQ(records.vadr1.bg_energy_threshold, 3.5f);
-  EXPECT_EQ(records.udetect.min_detection_interval, 50u);
-  EXPECT_EQ(records.framer.window_type, "hamming");
+  // A second registration shows the values the first one's tokens set.
+  hwtool::OptionRecorder now;
+  pipeline->RegisterOptions("detectp", &now);
+  std::map<std::string, std::string> values;
+  for (const auto& e : now.entries()) values[e.name] = e.info.default_value;
+  EXPECT_EQ(values["detectp.vads2.min-voice-frames"], "5");
+  EXPECT_EQ(values["detectp.vads1.min-voice-frames"], "10");
+  EXPECT_EQ(values["detectp.vadr1.bg-energy-threshold"], "3.5");
+  EXPECT_EQ(values["detectp.udetect.min-detection-interval"], "50");
+  EXPECT_EQ(values["detectp.framer.window-type"], "hamming");
 }
 
 }  // namespace

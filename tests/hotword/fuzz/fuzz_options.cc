@@ -2,6 +2,7 @@
 // options.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -16,10 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string config(reinterpret_cast<const char*>(data), size);
   // "--config=" would read files named by the input: keep to the string.
   if (config.find("config") != std::string::npos) return 0;
-  hwtool::PipelineOptionRecords records;
+  std::unique_ptr<harklo::PipelineItf> pipeline = hwtool::MakePipeline("detectp");
   harklo::ParseOptions po("");
   try {
-    hwtool::RegisterPipelineOptions("detectp", true, &records, &po);
+    pipeline->RegisterOptions("detectp", &po);
     po.ReadConfigString(config);
   } catch (const std::runtime_error&) {
   }
