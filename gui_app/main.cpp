@@ -32,12 +32,15 @@ void lv_linux_indev_init(void) {
                   getenv_default("LV_LINUX_EVDEV_POINTER_DEVICE", "/dev/input/event0"));
 }
 
-// Milliseconds of a clock that setting the time does not move.
-uint32_t monotonic_ms(void) {
+// Milliseconds since start-up, from a clock that setting the time does not
+// move.
+uint64_t monotonic_ms_since_boot(void) {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint32_t>(ts.tv_sec * 1000u + ts.tv_nsec / 1000000);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
 }
+const uint64_t start_ms = monotonic_ms_since_boot();
+uint32_t monotonic_ms(void) { return static_cast<uint32_t>(monotonic_ms_since_boot() - start_ms); }
 
 }  // namespace
 

@@ -137,17 +137,7 @@ def universal_model(binary, keywords, slide=20, dim=4, num_kws=None):
         for kind, value in items:
             getattr(w, kind)(value)
     w.token("</KwInfo>")
-    for t in ("<Nnet>", "<NumComponents>"):
-        w.token(t)
-    w.int32(1)
-    for t in ("<Components>", "<CmvnComponent>", "<Scales>"):
-        w.token(t)
-    w.vector(np.ones(dim, dtype=np.float32))
-    w.token("<Offsets>")
-    w.vector(np.zeros(dim, dtype=np.float32))
-    for t in ("</CmvnComponent>", "</Components>", "</Nnet>"):
-        w.token(t)
-    return w.data()
+    return w.data() + nnet_file(binary, [cmvn(dim, dim)])
 
 
 def keyword(labels, method=None, mask=None, floors=None, pieces=None,

@@ -21,7 +21,7 @@ namespace harklo {
 namespace {
 
 // One keyword record; the optional items are written only when asked for.
-struct KwSpec {
+struct KwSetup {
   std::vector<int> labels{1};
   float sensitivity = 0.5f;
   bool search_block = false;
@@ -38,27 +38,28 @@ struct KwSpec {
   int floor_pass = 0;
 };
 
-struct ModelSpec {
+struct ModelSetup {
   int smooth = 1;
   int slide = 100;
   int dim = 3;
-  std::vector<KwSpec> kws{KwSpec()};
+  bool context = false;  // a network with one frame of context each side
+  std::vector<KwSetup> kws{KwSetup()};
 };
 
 // Items of the model file, written with the engine's own item writers; the
-// network is an identity normalisation layer, so posteriors = features.
-std::string ModelBytes(const ModelSpec& spec, bool binary) {
+// network passes the features through, so posteriors = features.
+std::string ModelBytes(const ModelSetup& setup, bool binary) {
   std::ostringstream os;
   if (binary) os.write("\0B", 2);
   WriteToken(binary, "<UniversalModel>", &os);
   WriteToken(binary, "<KwInfo>", &os);
   WriteToken(binary, "<SmoothWindow>", &os);
-  WriteBasicType(binary, spec.smooth, &os);
+  WriteBasicType(binary, setup.smooth, &os);
   WriteToken(binary, "<SlideWindow>", &os);
-  WriteBasicType(binary, spec.slide, &os);
+  WriteBasicType(binary, setup.slide, &os);
   WriteToken(binary, "<NumKws>", &os);
-  WriteBasicType(binary, static_cast<int>(spec.kws.size()), &os);
-  for (const KwSpec& kw : spec.kws) {
+  WriteBasicType(binary, static_cast<int>(setup.kws.size()), &os);
+  for (const KwSetup& kw : setup.kws) {
     WriteToken(binary, "<Kw>", &os);
     WriteIntegerVector(binary, kw.labels, &os);
     WriteToken(binary, "<Sensitivity>", &os);
@@ -93,25 +94,46 @@ std::string ModelBytes(const ModelSpec& spec, bool binary) {
   WriteToken(binary, "</KwInfo>", &os);
   WriteToken(binary, "<Nnet>", &os);
   WriteToken(binary, "<NumComponents>", &os);
-  WriteBasicType(binary, 1, &os);
+  WriteBasicType(binary, setup.context ? 2 : 1, &os);
   WriteToken(binary, "<Components>", &os);
-  WriteToken(binary, "<CmvnComponent>", &os);
-  WriteToken(binary, "<Scales>", &os);
-  Vector ones(spec.dim);
-  ones.Set(1.0f);
-  ones.Write(binary, &os);
-  WriteToken(binary, "<Offsets>", &os);
-  Vector(spec.dim).Write(binary, &os);
-  WriteToken(binary, "</CmvnComponent>", &os);
+  if (setup.context) {
+    // Frames t - 1, t, t + 1 side by side, then the middle block picked out:
+    // the identity again, one frame late.
+    WriteToken(binary, "<SpliceComponent>", &os);
+    WriteToken(binary, "<InputDim>", &os);
+    WriteBasicType(binary, setup.dim, &os);
+    WriteToken(binary, "<Context>", &os);
+    WriteIntegerVector(binary, std::vector<int>{-1, 0, 1}, &os);
+    WriteToken(binary, "<ConstComponentDim>", &os);
+    WriteBasicType(binary, 0, &os);
+    WriteToken(binary, "</SpliceComponent>", &os);
+    WriteToken(binary, "<AffineComponent>", &os);
+    WriteToken(binary, "<LinearParams>", &os);
+    Matrix w(setup.dim, 3 * setup.dim);
+    for (int i = 0; i < setup.dim; ++i) w(i, setup.dim + i) = 1.0f;
+    w.Write(binary, &os);
+    WriteToken(binary, "<BiasParams>", &os);
+    Vector(setup.dim).Write(binary, &os);
+    WriteToken(binary, "</AffineComponent>", &os);
+  } else {
+    WriteToken(binary, "<CmvnComponent>", &os);
+    WriteToken(binary, "<Scales>", &os);
+    Vector ones(setup.dim);
+    ones.Set(1.0f);
+    ones.Write(binary, &os);
+    WriteToken(binary, "<Offsets>", &os);
+    Vector(setup.dim).Write(binary, &os);
+    WriteToken(binary, "</CmvnComponent>", &os);
+  }
   WriteToken(binary, "</Components>", &os);
   WriteToken(binary, "</Nnet>", &os);
   return os.str();
 }
 
 // A keyword with an explicit search block.
-KwSpec Searched(std::vector<int> labels, int method, std::vector<int> mask,
+KwSetup Searched(std::vector<int> labels, int method, std::vector<int> mask,
                 std::vector<float> floors) {
-  KwSpec kw;
+  KwSetup kw;
   kw.labels = labels;
   kw.search_block = true;
   kw.method = method;
@@ -141,9 +163,9 @@ class UniversalTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
-  std::string WriteModel(const std::string& name, const ModelSpec& spec,
+  std::string WriteModel(const std::string& name, const ModelSetup& setup,
                          bool binary = false) {
-    return WriteFile(name, ModelBytes(spec, binary));
+    return WriteFile(name, ModelBytes(setup, binary));
   }
   static std::string ReadAll(const std::string& path) {
     std::ifstream is(path, std::ios::binary);
@@ -222,33 +244,33 @@ Matrix Rows(const std::vector<std::vector<float>>& rows) {
 // ------------------------------------------------------------ model file
 
 TEST_F(UniversalTest, ModelFileRoundTripsInBothFormsWithDefaultsFilledIn) {
-  ModelSpec spec;
-  spec.smooth = 7;
-  spec.slide = 10;
-  spec.dim = 4;
-  KwSpec plain;  // no optional item: defaults
+  ModelSetup setup;
+  setup.smooth = 7;
+  setup.slide = 10;
+  setup.dim = 4;
+  KwSetup plain;  // no optional item: defaults
   plain.labels = {1, 2, 3};
   plain.sensitivity = 0.25f;
-  KwSpec with_max = Searched({2, 1}, 3, {0, 4, 9}, {0.1f, 0.2f});
+  KwSetup with_max = Searched({2, 1}, 3, {0, 4, 9}, {0.1f, 0.2f});
   with_max.neighbour = 2;
   with_max.has_max = true;
   with_max.search_max = true;
-  KwSpec with_rest = Searched({3}, 7, {0, 12}, {0.3f});
+  KwSetup with_rest = Searched({3}, 7, {0, 12}, {0.3f});
   with_rest.has_pieces = true;
   with_rest.pieces = 2;
   with_rest.has_pass = true;
   with_rest.duration_pass = 1;
   with_rest.floor_pass = 2;
-  spec.kws = {plain, with_max, with_rest};
-  const std::string in = WriteModel("in.txt", spec);
+  setup.kws = {plain, with_max, with_rest};
+  const std::string in = WriteModel("in.txt", setup);
 
   // What the writer must produce: every item, defaults for the missing ones
   // (uniform mask from the file's sliding window, floors 0.05).
-  ModelSpec full = spec;
-  KwSpec plain_full = Searched({1, 2, 3}, 1, {0, 3, 6, 10}, {0.05f, 0.05f, 0.05f});
+  ModelSetup full = setup;
+  KwSetup plain_full = Searched({1, 2, 3}, 1, {0, 3, 6, 10}, {0.05f, 0.05f, 0.05f});
   plain_full.sensitivity = 0.25f;
   full.kws[0] = plain_full;
-  for (KwSpec& kw : full.kws) {
+  for (KwSetup& kw : full.kws) {
     kw.has_max = kw.has_pieces = kw.has_pass = true;
   }
   const std::string expected = ModelBytes(full, false);
@@ -272,20 +294,20 @@ TEST_F(UniversalTest, ModelFileRoundTripsInBothFormsWithDefaultsFilledIn) {
 }
 
 TEST_F(UniversalTest, UpdateModelWritesCurrentSettingsBackInBinary) {
-  ModelSpec spec;
-  spec.slide = 10;
-  const std::string path = WriteModel("m.txt", spec);
+  ModelSetup setup;
+  setup.slide = 10;
+  const std::string path = WriteModel("m.txt", setup);
   UniversalDetectStreamOptions o = Options(path);
   o.slide_window_str = "50";
   o.smooth_window_str = "5";
   UniversalDetectStream stage(o);
   stage.SetSensitivity("0.75");
   stage.UpdateModel();
-  ModelSpec want = spec;
+  ModelSetup want = setup;
   want.smooth = 5;
   want.slide = 50;
   // The mask stays the one computed from the file's window of 10.
-  KwSpec kw = Searched({1}, 1, {0, 10}, {0.05f});
+  KwSetup kw = Searched({1}, 1, {0, 10}, {0.05f});
   kw.sensitivity = 0.75f;
   kw.has_max = kw.has_pieces = kw.has_pass = true;
   want.kws = {kw};
@@ -293,10 +315,10 @@ TEST_F(UniversalTest, UpdateModelWritesCurrentSettingsBackInBinary) {
 }
 
 TEST_F(UniversalTest, WindowAndPieceCountsAtTheIntLimit) {
-  ModelSpec spec;
-  spec.slide = 2147483647;
-  spec.kws[0].labels = {1, 2};
-  const std::string path = WriteModel("m", spec);
+  ModelSetup setup;
+  setup.slide = 2147483647;
+  setup.kws[0].labels = {1, 2};
+  const std::string path = WriteModel("m", setup);
   UniversalDetectStream stage(Options(path));
   const std::string out = Path("out");
   stage.WriteHotwordModel(false, out);
@@ -305,7 +327,7 @@ TEST_F(UniversalTest, WindowAndPieceCountsAtTheIntLimit) {
             std::string::npos)
       << ReadAll(out);
 
-  ModelSpec pieces;
+  ModelSetup pieces;
   pieces.kws = {Searched({1, 2}, 4, {0, 1, 2}, {0.0f, 0.0f})};
   pieces.kws[0].has_pieces = true;
   pieces.kws[0].pieces = 2147483647;
@@ -317,17 +339,17 @@ TEST_F(UniversalTest, WindowAndPieceCountsAtTheIntLimit) {
 TEST_F(UniversalTest, MalformedModelFilesAreRefused) {
   struct Case {
     const char* name;
-    ModelSpec spec;
+    ModelSetup setup;
     const char* message;  // part of the error, or "" for any error
   };
   std::vector<Case> cases;
-  auto add = [&cases](const char* name, ModelSpec s, const char* msg) {
+  auto add = [&cases](const char* name, ModelSetup s, const char* msg) {
     cases.push_back({name, s, msg});
   };
-  ModelSpec s;
+  ModelSetup s;
   s.kws[0].labels = {};
   add("empty keyword", s, "without labels");
-  s = ModelSpec();
+  s = ModelSetup();
   s.kws[0] = Searched({1, 2}, 3, {0, 5}, {0.1f, 0.1f});
   add("short mask", s, "search mask values");
   s.kws[0] = Searched({1, 2}, 3, {0, 5, 9, 12}, {0.1f, 0.1f});
@@ -336,18 +358,18 @@ TEST_F(UniversalTest, MalformedModelFilesAreRefused) {
   add("short floors", s, "search floors");
   s.kws[0] = Searched({1}, 3, {0, 0}, {0.1f});
   add("empty search window", s, "search window");
-  s = ModelSpec();
+  s = ModelSetup();
   s.kws[0].labels = {1, 3};
   add("label past the network", s, "label column 3");
   s.kws[0].labels = {-1};
   add("negative label", s, "label column -1");
-  s = ModelSpec();
+  s = ModelSetup();
   s.kws[0].has_max = true;
   add("search max without search block", s, "");
-  s = ModelSpec();
-  s.kws = {KwSpec(), Searched({1}, 4, {0, 10}, {0.1f})};
+  s = ModelSetup();
+  s.kws = {KwSetup(), Searched({1}, 4, {0, 10}, {0.1f})};
   add("piecewise keyword after a plain one", s, "search method 4");
-  s = ModelSpec();
+  s = ModelSetup();
   s.dim = 6;
   s.kws = {Searched({1, 2, 3, 4}, 4, {0, 1, 2, 3, 4}, {0, 0, 0, 0})};
   s.kws[0].has_pieces = true;
@@ -355,27 +377,27 @@ TEST_F(UniversalTest, MalformedModelFilesAreRefused) {
   add("pieces past the keyword", s, "pieces do not fit");
   s.kws[0].pieces = 0;
   add("no pieces", s, "number of pieces");
-  s = ModelSpec();
+  s = ModelSetup();
   s.slide = 0;
   add("empty sliding window", s, "window sizes");
-  s = ModelSpec();
+  s = ModelSetup();
   s.smooth = -2;
   add("negative smoothing window", s, "window sizes");
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = WriteModel("bad", c.spec, false);
+    const std::string path = WriteModel("bad", c.setup, false);
     const std::string err =
         ErrorOf([&] { UniversalDetectStream stage(Options(path)); });
     EXPECT_NE(err, "<no error>");
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
-    const std::string bpath = WriteModel("badbin", c.spec, true);
+    const std::string bpath = WriteModel("badbin", c.setup, true);
     EXPECT_NE(ErrorOf([&] { UniversalDetectStream stage(Options(bpath)); }),
               "<no error>");
   }
 
   // Byte-level damage: counts, truncation, another file type.
-  std::string good = ModelBytes(ModelSpec(), false);
+  std::string good = ModelBytes(ModelSetup(), false);
   std::vector<std::pair<const char*, std::string>> raw = {
       {"negative count", "<UniversalModel> <KwInfo> <SmoothWindow> 1 "
                          "<SlideWindow> 10 <NumKws> -1 </KwInfo>"},
@@ -427,7 +449,7 @@ TEST_F(UniversalTest, ConstructionErrors) {
             "UniversalDetectStream: please specify models through --model-str.");
   EXPECT_EQ(MessageOf(ErrorOf([] { UniversalDetectStream s(Options(",,")); })),
             "UniversalDetectStream: no model can be extracted from --model-str: ,,");
-  UniversalDetectStreamOptions o = Options(WriteModel("m", ModelSpec()));
+  UniversalDetectStreamOptions o = Options(WriteModel("m", ModelSetup()));
   o.slide_step = 0;
   EXPECT_EQ(MessageOf(ErrorOf([&] { UniversalDetectStream s(o); })),
             "UniversalDetectStream: slide step size should be positive.");
@@ -442,9 +464,9 @@ TEST_F(UniversalTest, ConstructionErrors) {
 }
 
 TEST_F(UniversalTest, UnknownSearchMethodFailsAtTheFirstSearch) {
-  ModelSpec spec;
-  spec.kws = {Searched({1}, 9, {0, 10}, {0.1f})};
-  UniversalDetectStream stage(Options(WriteModel("m", spec)));
+  ModelSetup setup;
+  setup.kws = {Searched({1}, 9, {0, 10}, {0.1f})};
+  UniversalDetectStream stage(Options(WriteModel("m", setup)));
   Feeder feed(&stage);
   EXPECT_EQ(MessageOf(ErrorOf([&] { feed.Frame(1, 1.0f); })),
             "UniversalDetectStream: search method has not been implemented.");
@@ -453,10 +475,10 @@ TEST_F(UniversalTest, UnknownSearchMethodFailsAtTheFirstSearch) {
 // --------------------------------------------------------- sensitivities
 
 TEST_F(UniversalTest, SensitivityListRules) {
-  ModelSpec two;
-  two.kws = {KwSpec(), KwSpec()};
+  ModelSetup two;
+  two.kws = {KwSetup(), KwSetup()};
   const std::string models =
-      WriteModel("a", two) + "," + WriteModel("b", ModelSpec());
+      WriteModel("a", two) + "," + WriteModel("b", ModelSetup());
   UniversalDetectStream stage(Options(models));
   EXPECT_EQ(stage.NumHotwords(0), 2);
   EXPECT_EQ(stage.NumHotwords(1), 1);
@@ -483,8 +505,8 @@ TEST_F(UniversalTest, SensitivityListRules) {
   EXPECT_EQ(configured.GetSensitivity(), "0.2, 0.2, 0.7");
 
   // As many models as keywords: the per-model reading, the same result.
-  UniversalDetectStream pair(Options(WriteModel("c", ModelSpec()) + "," +
-                                     WriteModel("d", ModelSpec())));
+  UniversalDetectStream pair(Options(WriteModel("c", ModelSetup()) + "," +
+                                     WriteModel("d", ModelSetup())));
   pair.SetSensitivity("0.1,0.9");
   EXPECT_EQ(pair.GetSensitivity(), "0.1, 0.9");
 }
@@ -492,11 +514,11 @@ TEST_F(UniversalTest, SensitivityListRules) {
 // -------------------------------------------------- smoothing and windows
 
 TEST_F(UniversalTest, SmoothingDividesByTheFullWindowFromTheFirstFrame) {
-  ModelSpec spec;
-  spec.smooth = 10;
-  spec.dim = 2;
-  spec.kws[0].labels = {0};
-  UniversalDetectStream stage(Options(WriteModel("m", spec)));
+  ModelSetup setup;
+  setup.smooth = 10;
+  setup.dim = 2;
+  setup.kws[0].labels = {0};
+  UniversalDetectStream stage(Options(WriteModel("m", setup)));
   std::vector<std::vector<float>> rows;
   for (int t = 0; t < 13; ++t) rows.push_back({1.0f, static_cast<float>(t)});
   Matrix m = Rows(rows);
@@ -522,11 +544,11 @@ TEST_F(UniversalTest, SmoothingDividesByTheFullWindowFromTheFirstFrame) {
 }
 
 TEST_F(UniversalTest, SlidingWindowKeepsTheNewestFrames) {
-  ModelSpec spec;
-  spec.slide = 4;
-  spec.dim = 2;
-  spec.kws = {Searched({0}, 1, {0, 4}, {0.0f})};
-  UniversalDetectStream stage(Options(WriteModel("m", spec)));
+  ModelSetup setup;
+  setup.slide = 4;
+  setup.dim = 2;
+  setup.kws = {Searched({0}, 1, {0, 4}, {0.0f})};
+  UniversalDetectStream stage(Options(WriteModel("m", setup)));
   stage.PushSlideWindow(0, Rows({{0.9f, 0}, {0.2f, 0}}));
   EXPECT_EQ(stage.SlideWindowFrames(0), 2);
   EXPECT_NEAR(stage.HotwordNaiveSearch(0, 0), 0.9f, 1e-6);
@@ -542,12 +564,12 @@ TEST_F(UniversalTest, SlidingWindowKeepsTheNewestFrames) {
 
 // ------------------------------------------------------ detection rule
 
-ModelSpec OneFrameModel() {
+ModelSetup OneFrameModel() {
   // Naive search over a one-frame window, no smoothing: the score of a chunk
   // is the value of its last frame in column 1 (0 under the floor 0.05).
-  ModelSpec spec;
-  spec.slide = 1;
-  return spec;
+  ModelSetup setup;
+  setup.slide = 1;
+  return setup;
 }
 
 TEST_F(UniversalTest, NextDetectionIsPossible101FramesLater) {
@@ -562,6 +584,23 @@ TEST_F(UniversalTest, NextDetectionIsPossible101FramesLater) {
     }
   }
   EXPECT_EQ(detections, (std::vector<int>{1, 102, 203, 304}));
+}
+
+TEST_F(UniversalTest, FrameNumbersStartingAgainAfterTheEndOfInput) {
+  UniversalDetectStreamOptions o = Options(WriteModel("m", OneFrameModel()));
+  o.sensitivity_str = "0.2";
+  o.high_sensitivity_str = "0.5";
+  UniversalDetectStream stage(o);
+  Feeder feed(&stage);
+  EXPECT_EQ(feed.Frame(4000, 0.9f), 1);
+  EXPECT_TRUE(stage.Armed());
+  // Numbering starts again at 1: the interval takes the absolute distance,
+  // so frame 30 may detect; the armed state's unsigned distance wraps and
+  // the high-sensitivity mode starts at once.
+  EXPECT_EQ(feed.Frame(1, 0.0f), 0);
+  EXPECT_TRUE(stage.HighSensitivityMode());
+  EXPECT_EQ(feed.Frame(30, 0.6f), 1);
+  EXPECT_EQ(stage.GetDetectedFrameId(), 30);
 }
 
 TEST_F(UniversalTest, ChunksOfTheSlideStepAndWhatADetectionDrops) {
@@ -590,15 +629,15 @@ TEST_F(UniversalTest, ChunksOfTheSlideStepAndWhatADetectionDrops) {
 }
 
 TEST_F(UniversalTest, BestKeywordWinsAndTiesGoToTheEarlierOne) {
-  ModelSpec a = OneFrameModel();
+  ModelSetup a = OneFrameModel();
   a.dim = 4;
-  KwSpec k1, k2;
+  KwSetup k1, k2;
   k1.labels = {1};
   k2.labels = {2};
   a.kws = {k1, k2};
-  ModelSpec b = OneFrameModel();
+  ModelSetup b = OneFrameModel();
   b.dim = 4;
-  KwSpec k3;
+  KwSetup k3;
   k3.labels = {3};
   b.kws = {k3};
   UniversalDetectStreamOptions o =
@@ -616,9 +655,9 @@ TEST_F(UniversalTest, BestKeywordWinsAndTiesGoToTheEarlierOne) {
 }
 
 TEST_F(UniversalTest, FlushResetsAfterSearchingAndStopLeavesTheWindows) {
-  ModelSpec spec = OneFrameModel();
-  spec.slide = 10;
-  UniversalDetectStream stage(Options(WriteModel("m", spec)));
+  ModelSetup setup = OneFrameModel();
+  setup.slide = 10;
+  UniversalDetectStream stage(Options(WriteModel("m", setup)));
   Feeder feed(&stage);
   EXPECT_EQ(feed.Frame(1, 0.1f), 0);
   EXPECT_EQ(stage.SlideWindowFrames(0), 1);
@@ -632,6 +671,26 @@ TEST_F(UniversalTest, FlushResetsAfterSearchingAndStopLeavesTheWindows) {
   EXPECT_EQ(feed.Frame(5, 0.1f), 0);
   EXPECT_EQ(feed.Push({}, 6, kSignalEnd), 0);
   EXPECT_EQ(stage.SlideWindowFrames(0), 0);
+}
+
+TEST_F(UniversalTest, DetectionsCarryTheFrameOfTheNetworksDelayedOutput) {
+  ModelSetup setup = OneFrameModel();
+  setup.context = true;
+  UniversalDetectStreamOptions o = Options(WriteModel("m", setup));
+  o.min_detection_interval = 0;
+  UniversalDetectStream stage(o);
+  Feeder feed(&stage);
+  for (int f = 1; f <= 5; ++f) {
+    EXPECT_EQ(feed.Frame(f, f == 5 ? 0.9f : 0.0f), 0) << f;
+  }
+  // Frame 5 comes out of the network with frame 6.
+  EXPECT_EQ(feed.Frame(6, 0.0f), 1);
+  EXPECT_EQ(stage.GetDetectedFrameId(), 5);
+  EXPECT_EQ(feed.OutInfo()[0].frame_id, 5);
+  // The end of input releases the last frame, which is searched first.
+  EXPECT_EQ(feed.Frame(7, 0.0f), 0);
+  EXPECT_EQ(feed.Push({{0, 0.9f, 0}}, 8, kSignalEnd | kSignalData), 1);
+  EXPECT_EQ(stage.GetDetectedFrameId(), 8);
 }
 
 TEST_F(UniversalTest, ArmingAndHighSensitivityTimeline) {
@@ -702,13 +761,13 @@ class SearchTest : public UniversalTest {
  protected:
   // One keyword in a model of `dim` outputs, window large enough for all
   // rows pushed.
-  void Make(const KwSpec& kw, int r = 3, bool debug = false, int dim = 3,
+  void Make(const KwSetup& kw, int r = 3, bool debug = false, int dim = 3,
             unsigned interval = 100, int slide = 400) {
-    ModelSpec spec;
-    spec.slide = slide;
-    spec.dim = dim;
-    spec.kws = {kw};
-    UniversalDetectStreamOptions o = Options(WriteModel("s", spec));
+    ModelSetup setup;
+    setup.slide = slide;
+    setup.dim = dim;
+    setup.kws = {kw};
+    UniversalDetectStreamOptions o = Options(WriteModel("s", setup));
     o.min_num_frames_per_phone = r;
     o.debug_mode = debug;
     o.min_detection_interval = interval;
@@ -721,7 +780,7 @@ class SearchTest : public UniversalTest {
 };
 
 TEST_F(SearchTest, NaiveSearchOrderFloorAndDebugMode) {
-  KwSpec kw = Searched({1, 2}, 1, {0, 1, 2}, {0.5f, 0.5f});
+  KwSetup kw = Searched({1, 2}, 1, {0, 1, 2}, {0.5f, 0.5f});
   Make(kw);
   Push({{0, 0.9f, 0.1f}, {0, 0.1f, 0.8f}});
   EXPECT_NEAR(stage_->HotwordNaiveSearch(0, 0), std::sqrt(0.9f * 0.8f), 1e-6);
@@ -745,7 +804,7 @@ TEST_F(SearchTest, NaiveSearchOrderFloorAndDebugMode) {
 TEST_F(SearchTest, DtwBandWithoutFramesFailsAPositiveFloor) {
   // Label 1's band is frames 8..9 of a 10-frame search window; with only
   // 5 frames pushed (search window starts at frame 0) it sees nothing.
-  KwSpec kw = Searched({1, 2}, 2, {0, 8, 10}, {0.0f, 0.01f});
+  KwSetup kw = Searched({1, 2}, 2, {0, 8, 10}, {0.0f, 0.01f});
   Make(kw);
   Push(std::vector<std::vector<float>>(5, {0, 0.5f, 0.5f}));
   EXPECT_EQ(stage_->HotwordDtwSearch(0, 0), 0.0f);
@@ -767,7 +826,7 @@ TEST_F(SearchTest, ViterbiTieEntersTheNextLabel) {
   // r = 1, floors (0, 0.5). At frame 2 label 1 may stay or enter from label
   // 0 with the same score; entering restarts its running maximum at 0.1,
   // under its floor. Without the tie it stays and keeps the 0.91.
-  KwSpec kw = Searched({1, 2}, 3, {0, 1, 3}, {0.0f, 0.5f});
+  KwSetup kw = Searched({1, 2}, 3, {0, 1, 3}, {0.0f, 0.5f});
   Make(kw, 1);
   Push({{0, 0.5f, 0.0f}, {0, 0.9f, 0.9f}, {0, 0.9f, 0.1f}});
   EXPECT_EQ(stage_->HotwordViterbiSearch(0, 0), 0.0f);
@@ -779,7 +838,7 @@ TEST_F(SearchTest, ViterbiTieEntersTheNextLabel) {
 
 TEST_F(SearchTest, ViterbiMinimumStayAndLastFloor) {
   // r = 3, two labels: label 1 cannot be entered before the fourth frame.
-  KwSpec kw = Searched({1, 2}, 3, {0, 3, 6}, {0.0f, 0.0f});
+  KwSetup kw = Searched({1, 2}, 3, {0, 3, 6}, {0.0f, 0.0f});
   Make(kw, 3);
   Push({{0, 0.1f, 0.9f}, {0, 0.1f, 0.9f}, {0, 0.1f, 0.9f}});
   // Label 1 never entered: its score stays at the most negative float.
@@ -794,7 +853,7 @@ TEST_F(SearchTest, ViterbiMinimumStayAndLastFloor) {
 }
 
 TEST_F(SearchTest, PieceLayoutsForFiveLabelsInTwoPieces) {
-  KwSpec kw = Searched({1, 1, 1, 1, 1}, 4, {0, 1, 2, 3, 4, 5}, {0, 0, 0, 0, 0});
+  KwSetup kw = Searched({1, 1, 1, 1, 1}, 4, {0, 1, 2, 3, 4, 5}, {0, 0, 0, 0, 0});
   kw.has_pieces = true;
   kw.pieces = 2;
   Make(kw);
@@ -820,7 +879,7 @@ TEST_F(SearchTest, PieceLayoutsForFiveLabelsInTwoPieces) {
 TEST_F(SearchTest, PiecewiseSecondPieceMustFollowWithinTheInterval) {
   // Two labels, two pieces: single-label pieces over one frame each, one
   // layout. Piece 0 hits at end 10 (frame 9); piece 1 at end 10 + g.
-  KwSpec kw = Searched({1, 2}, 4, {0, 1, 2}, {0.0f, 0.0f});
+  KwSetup kw = Searched({1, 2}, 4, {0, 1, 2}, {0.0f, 0.0f});
   kw.has_pieces = true;
   kw.pieces = 2;
   for (int g : {20, 21, 99, 100}) {
@@ -835,7 +894,7 @@ TEST_F(SearchTest, PiecewiseSecondPieceMustFollowWithinTheInterval) {
 }
 
 TEST_F(SearchTest, RepeatedKeywordNeedsASecondHitBetweenOneAndOneAndAHalfWindows) {
-  KwSpec kw = Searched({1}, 5, {0, 100}, {0.0f});
+  KwSetup kw = Searched({1}, 5, {0, 100}, {0.0f});
   kw.sensitivity = 0.8f;  // threshold 0.2
   Make(kw, 1, false, 3, 100, 100);
   Push(std::vector<std::vector<float>>(100, {0, 1.0f, 0}));
@@ -858,7 +917,7 @@ TEST_F(SearchTest, RepeatedKeywordNeedsASecondHitBetweenOneAndOneAndAHalfWindows
 }
 
 TEST_F(SearchTest, SoftFloorSubtractsTheFloor) {
-  KwSpec kw = Searched({1}, 6, {0, 4}, {0.3f});
+  KwSetup kw = Searched({1}, 6, {0, 4}, {0.3f});
   Make(kw, 1);
   Push({{0, 0.5f, 0}, {0, 0.1f, 0}, {0, 0.6f, 0}, {0, 0.2f, 0}});
   EXPECT_NEAR(stage_->HotwordViterbiSearchSoftFloor(0, 0),
@@ -866,7 +925,7 @@ TEST_F(SearchTest, SoftFloorSubtractsTheFloor) {
 }
 
 TEST_F(SearchTest, TracebacksNeedTheLastLabelReached) {
-  KwSpec kw = Searched({1, 2, 1}, 7, {0, 1, 2, 3}, {0, 0, 0});
+  KwSetup kw = Searched({1, 2, 1}, 7, {0, 1, 2, 3}, {0, 0, 0});
   Make(kw, 1);
   Push({{0, 0.5f, 0.5f}});
   EXPECT_EQ(stage_->HotwordViterbiSearchTraceback(0, 0), 0.0f);
@@ -874,7 +933,7 @@ TEST_F(SearchTest, TracebacksNeedTheLastLabelReached) {
   EXPECT_GT(stage_->HotwordViterbiSearchTraceback(0, 0), 0.0f);
 
   // Log-domain: r = 3 sub-states per label, two labels, six frames.
-  KwSpec lg = Searched({1, 2}, 8, {0, 4, 8}, {0, 0});
+  KwSetup lg = Searched({1, 2}, 8, {0, 4, 8}, {0, 0});
   Make(lg, 3);
   Push(std::vector<std::vector<float>>(5, {0, 0.5f, 0.5f}));
   EXPECT_EQ(stage_->HotwordViterbiSearchTracebackLog(0, 0), 0.0f);
@@ -884,7 +943,7 @@ TEST_F(SearchTest, TracebacksNeedTheLastLabelReached) {
 
 TEST_F(SearchTest, TracebackPassCounts) {
   // Label 1 lasts one frame: it fails a stay of r = 2 but reaches its floor.
-  KwSpec kw = Searched({1, 2}, 7, {0, 2, 3}, {0.1f, 0.1f});
+  KwSetup kw = Searched({1, 2}, 7, {0, 2, 3}, {0.1f, 0.1f});
   kw.has_pass = true;
   kw.duration_pass = 2;
   kw.floor_pass = 2;
