@@ -278,48 +278,17 @@ Matrix QuietThenLoud(int chunk, int chunks) {
   return m;
 }
 
-TEST(PipelineDetection, BranchIndicesMapToHotwordNumbers) {
-  struct Case {
-    std::vector<float> keyword_bias;  // universal model u (two keywords)
-    int want;
-  } cases[] = {
-      {{-4.0f, -4.0f, 4.0f}, 3},  // keyword 2 of u, after p1
-      {{-4.0f, 4.0f, -4.0f}, 2},  // keyword 1 of u
-  };
-  for (const Case& c : cases) {
-    TempDir dir;
-    pipeline_fixtures::Engine engine = pipeline_fixtures::WriteEngine(
-        dir, "", pipeline_fixtures::AlwaysVoice(), false, 16.0f);
-    // Personal templates far from every frame: they never count.
-    WriteText(dir.File("p1"), pipeline_fixtures::PersonalModel(0.4f, 20, 13, 1e4f));
-    WriteText(dir.File("p2"), pipeline_fixtures::PersonalModel(0.4f, 20, 13, 1e4f));
-    WriteText(dir.File("u"), pipeline_fixtures::UniversalModel({0.5f, 0.5f}, 13, c.keyword_bias));
-    PipelineDetect p{PipelineDetectOptions()};
-    p.SetResource(engine.resource);
-    p.SetModel(dir.File("p1") + "," + dir.File("u") + "," + dir.File("p2"));
-    p.Init();
-    p.SetMaxAudioAmplitude(32768.0f);
-    const Matrix audio = QuietThenLoud(160, 300);
-    int got = 0;
-    for (int k = 0; k < 300 && got <= 0; ++k) {
-      got = p.RunDetection(audio.Range(0, 1, k * 160, 160), false);
-      ASSERT_GE(got, -2);
-    }
-    EXPECT_EQ(got, c.want);
-    // The pipeline has reset itself: the next chunk starts in silence.
-    EXPECT_TRUE(p.InSilence());
-  }
-}
-
-TEST(PipelineDetection, PersonalDetectionOfTheSecondPersonalModel) {
+// Models p1, u (universal, two keywords), p2 over the quiet-then-loud
+// audio; the first result above 0, and whether the pipeline is in silence
+// after it.
+int FirstDetection(const std::string& p1, const std::string& u, const std::string& p2,
+                   bool* in_silence) {
   TempDir dir;
   pipeline_fixtures::Engine engine = pipeline_fixtures::WriteEngine(
       dir, "", pipeline_fixtures::AlwaysVoice(), false, 16.0f);
-  WriteText(dir.File("p1"), pipeline_fixtures::PersonalModel(0.4f, 20, 13, 1e4f));
-  // Any frame is within 1e9 of this template: the model fires once it has
-  // seen enough frames.
-  WriteText(dir.File("p2"), pipeline_fixtures::PersonalModel(1e9f, 20, 13, 0.0f));
-  WriteText(dir.File("u"), pipeline_fixtures::UniversalModel({0.99f, 0.99f}, 13, {4, -4, -4}));
+  WriteText(dir.File("p1"), p1);
+  WriteText(dir.File("u"), u);
+  WriteText(dir.File("p2"), p2);
   PipelineDetect p{PipelineDetectOptions()};
   p.SetResource(engine.resource);
   p.SetModel(dir.File("p1") + "," + dir.File("u") + "," + dir.File("p2"));
@@ -329,8 +298,34 @@ TEST(PipelineDetection, PersonalDetectionOfTheSecondPersonalModel) {
   int got = 0;
   for (int k = 0; k < 300 && got <= 0; ++k) {
     got = p.RunDetection(audio.Range(0, 1, k * 160, 160), false);
+    EXPECT_GE(got, -2);
   }
-  EXPECT_EQ(got, 4);
+  *in_silence = p.InSilence();
+  return got;
+}
+
+TEST(PipelineDetection, BranchIndicesMapToHotwordNumbers) {
+  // Personal templates far from every frame never count; a template that
+  // every frame is within 1e9 of counts once enough frames have come.
+  const std::string never = pipeline_fixtures::PersonalModel(0.4f, 20, 13, 1e4f);
+  const std::string always = pipeline_fixtures::PersonalModel(1e9f, 20, 13, 0.0f);
+  struct Case {
+    std::string p1, u, p2;
+    int want;
+  } cases[] = {
+      // keyword 2 of u, after p1
+      {never, pipeline_fixtures::UniversalModel({0.5f, 0.5f}, 13, {-4, -4, 4}), never, 3},
+      // keyword 1 of u
+      {never, pipeline_fixtures::UniversalModel({0.5f, 0.5f}, 13, {-4, 4, -4}), never, 2},
+      // the second personal model, after the universal model's two keywords
+      {never, pipeline_fixtures::UniversalModel({0.99f, 0.99f}, 13, {4, -4, -4}), always, 4},
+  };
+  for (const Case& c : cases) {
+    bool in_silence = false;
+    EXPECT_EQ(FirstDetection(c.p1, c.u, c.p2, &in_silence), c.want);
+    // The pipeline has reset itself: the next chunk starts in silence.
+    EXPECT_TRUE(in_silence);
+  }
 }
 
 }  // namespace
