@@ -155,6 +155,37 @@ template <bool kTwiddle>
   }
 }
 
+// A pass with a small fixed number S of interleaved sub-transforms, so that
+// every access is a fixed affine pattern the compiler can vectorise.
+template <int S>
+[[gnu::noinline]] void Radix4FixedPass(int m, const float* __restrict xr,
+                                       const float* __restrict xi,
+                                       float* __restrict yr,
+                                       float* __restrict yi,
+                                       const float* __restrict tw) {
+  const int sm = S * m;
+  for (int p = 0; p < m; ++p) {
+    const float w1r = tw[p], w1i = tw[m + p], w2r = tw[2 * m + p],
+                w2i = tw[3 * m + p], w3r = tw[4 * m + p], w3i = tw[5 * m + p];
+    const int in = S * p, out = 4 * S * p;
+    for (int q = 0; q < S; ++q) {
+      const int i = in + q, o = out + q;
+      Radix4Out r = Radix4Butterfly<true>(
+          xr[i], xi[i], xr[i + sm], xi[i + sm], xr[i + 2 * sm],
+          xi[i + 2 * sm], xr[i + 3 * sm], xi[i + 3 * sm], w1r, w1i, w2r, w2i,
+          w3r, w3i);
+      yr[o] = r.y0r;
+      yi[o] = r.y0i;
+      yr[o + S] = r.y1r;
+      yi[o + S] = r.y1i;
+      yr[o + 2 * S] = r.y2r;
+      yi[o + 2 * S] = r.y2i;
+      yr[o + 3 * S] = r.y3r;
+      yi[o + 3 * S] = r.y3i;
+    }
+  }
+}
+
 // One radix-4 pass of the self-sorting transform: s interleaved
 // sub-transforms of length l each become 4s of length l/4. Element
 // q + s * (p + k * l/4) of x feeds element q + s * (4p + k) of y, the
@@ -166,6 +197,14 @@ void Radix4Pass(int l, int s, const float* xr, const float* xi, float* yr,
   const int m = l / 4;
   if (s == 1) {
     Radix4FirstPass<kTwiddle>(m, xr, xi, yr, yi, tw);
+    return;
+  }
+  if (kTwiddle && s == 4) {
+    Radix4FixedPass<4>(m, xr, xi, yr, yi, tw);
+    return;
+  }
+  if (kTwiddle && s == 16) {
+    Radix4FixedPass<16>(m, xr, xi, yr, yi, tw);
     return;
   }
   const int sm = s * m;
@@ -193,6 +232,63 @@ void Radix2Pass(int s, const float* __restrict xr, const float* __restrict xi,
     yi[q] = ai + bi;
     yr[q + s] = ar - br;
     yi[q + s] = ai - bi;
+  }
+}
+
+// Interleaved complex values to separate real and imaginary parts, and
+// back with a scale.
+[[gnu::noinline]] void Deinterleave(int n, const float* __restrict x,
+                                    float* __restrict re,
+                                    float* __restrict im) {
+  for (int i = 0; i < n; ++i) {
+    re[i] = x[2 * i];
+    im[i] = x[2 * i + 1];
+  }
+}
+
+[[gnu::noinline]] void Interleave(int n, const float* __restrict re,
+                                  const float* __restrict im, float scale,
+                                  float* __restrict x) {
+  for (int i = 0; i < n; ++i) {
+    x[2 * i] = re[i] * scale;
+    x[2 * i + 1] = im[i] * scale;
+  }
+}
+
+// Real-input post-processing from the half-size spectrum Z in (re, im) to
+// the packed spectrum x, with the weights a, b, c of each bin k (1 <= k <
+// half): X(k) = (a p + b r + c (q + s), a q - b s + c (r - p)) for
+// Z(k) = (p, q), Z(half - k) = (r, s).
+[[gnu::noinline]] void PostProcessReal(int half, const float* __restrict re,
+                                       const float* __restrict im,
+                                       const float* __restrict a,
+                                       const float* __restrict b,
+                                       const float* __restrict c,
+                                       float* __restrict x) {
+  x[0] = re[0] + im[0];
+  x[1] = re[0] - im[0];
+  for (int k = 1; k < half; ++k) {
+    float p = re[k], q = im[k], r = re[half - k], s = im[half - k];
+    x[2 * k] = a[k] * p + b[k] * r + c[k] * (q + s);
+    x[2 * k + 1] = a[k] * q - b[k] * s + c[k] * (r - p);
+  }
+}
+
+// Its inverse: the same equations with c negated, from the packed spectrum
+// x to separate real and imaginary parts, bin 0 halved.
+[[gnu::noinline]] void PreProcessReal(int half, const float* __restrict x,
+                                      const float* __restrict a,
+                                      const float* __restrict b,
+                                      const float* __restrict c,
+                                      float* __restrict re,
+                                      float* __restrict im) {
+  re[0] = (x[0] + x[1]) * 0.5f;
+  im[0] = (x[0] - x[1]) * 0.5f;
+  for (int k = 1; k < half; ++k) {
+    float p = x[2 * k], q = x[2 * k + 1];
+    float r = x[2 * (half - k)], s = x[2 * (half - k) + 1];
+    re[k] = a[k] * p + b[k] * r - c[k] * (q + s);
+    im[k] = a[k] * q - b[k] * s - c[k] * (r - p);
   }
 }
 
@@ -433,50 +529,16 @@ int SplitRadixFft::DoComplexFftComputation(bool inverse) const {
   return in;
 }
 
-void SplitRadixFft::Split(const float* x) const {
-  float* __restrict re = Re(0);
-  float* __restrict im = Im(0);
-  for (int i = 0; i < n_; ++i) {
-    re[i] = x[2 * i];
-    im[i] = x[2 * i + 1];
-  }
-}
-
-void SplitRadixFft::Join(int buffer, float scale, float* x) const {
-  const float* __restrict re = Re(buffer);
-  const float* __restrict im = Im(buffer);
-  for (int i = 0; i < n_; ++i) {
-    x[2 * i] = re[i] * scale;
-    x[2 * i + 1] = im[i] * scale;
-  }
-}
-
 void SplitRadixFft::DoProcessingForReal(bool inverse, int buffer,
                                         Vector* v) const {
   const int half = opts_.num_points / 2;
-  const float* __restrict a = real_table_.data();
-  const float* __restrict b = a + half;
-  const float* __restrict c = b + half;
-  float* __restrict re = Re(buffer);
-  float* __restrict im = Im(buffer);
-  float* __restrict x = v->Data();
+  const float* a = real_table_.data();
   if (!inverse) {
-    x[0] = re[0] + im[0];
-    x[1] = re[0] - im[0];
-    for (int j = 1; j < half; ++j) {
-      float p = re[j], q = im[j], r = re[half - j], s = im[half - j];
-      x[2 * j] = a[j] * p + b[j] * r + c[j] * (q + s);
-      x[2 * j + 1] = a[j] * q - b[j] * s + c[j] * (r - p);
-    }
+    PostProcessReal(half, Re(buffer), Im(buffer), a, a + half, a + 2 * half,
+                    v->Data());
   } else {
-    re[0] = (x[0] + x[1]) * 0.5f;
-    im[0] = (x[0] - x[1]) * 0.5f;
-    for (int j = 1; j < half; ++j) {
-      float p = x[2 * j], q = x[2 * j + 1];
-      float r = x[2 * (half - j)], s = x[2 * (half - j) + 1];
-      re[j] = a[j] * p + b[j] * r - c[j] * (q + s);
-      im[j] = a[j] * q - b[j] * s - c[j] * (r - p);
-    }
+    PreProcessReal(half, v->Data(), a, a + half, a + 2 * half, Re(buffer),
+                   Im(buffer));
   }
 }
 
@@ -487,21 +549,22 @@ void SplitRadixFft::DoFft(bool inverse, Vector* v) const {
   }
   if (opts_.real_input && opts_.num_points == 1) return;
   if (!inverse) {
-    Split(v->Data());
+    Deinterleave(n_, v->Data(), Re(0), Im(0));
     int buffer = DoComplexFftComputation(false);
     if (opts_.real_input) {
       DoProcessingForReal(false, buffer, v);
     } else {
-      Join(buffer, 1.0f, v->Data());
+      Interleave(n_, Re(buffer), Im(buffer), 1.0f, v->Data());
     }
   } else {
     if (opts_.real_input) {
       DoProcessingForReal(true, 0, v);
     } else {
-      Split(v->Data());
+      Deinterleave(n_, v->Data(), Re(0), Im(0));
     }
     int buffer = DoComplexFftComputation(true);
-    Join(buffer, 1.0f / static_cast<float>(n_), v->Data());
+    Interleave(n_, Re(buffer), Im(buffer), 1.0f / static_cast<float>(n_),
+               v->Data());
   }
 }
 

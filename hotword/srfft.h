@@ -64,9 +64,6 @@ class SplitRadixFft : public FftItf {
   // Runs the transform on the values in buffer 0; returns the buffer that
   // holds the result.
   int DoComplexFftComputation(bool inverse) const;
-  // Interleaved complex values to buffer 0, and a buffer back, scaled.
-  void Split(const float* x) const;
-  void Join(int buffer, float scale, float* x) const;
   // Forward: buffer to the packed spectrum in v. Inverse: the packed
   // spectrum in v to buffer 0, ready for the inverse complex transform.
   void DoProcessingForReal(bool inverse, int buffer, Vector* v) const;
