@@ -100,33 +100,6 @@ inline Radix4Out Radix4Butterfly(float ar, float ai, float br, float bi,
   return o;
 }
 
-// The first pass (one sub-transform of length l = 4m): butterfly p reads
-// elements p + k m and writes elements 4p + k, with the twiddles of p from
-// the pass's table tw (six groups of m: w1 re, im, w2 re, im, w3 re, im).
-template <bool kTwiddle>
-[[gnu::noinline]] void Radix4FirstPass(int m, const float* __restrict xr,
-                                       const float* __restrict xi,
-                                       float* __restrict yr,
-                                       float* __restrict yi,
-                                       const float* __restrict tw) {
-  for (int p = 0; p < m; ++p) {
-    Radix4Out o = Radix4Butterfly<kTwiddle>(
-        xr[p], xi[p], xr[p + m], xi[p + m], xr[p + 2 * m], xi[p + 2 * m],
-        xr[p + 3 * m], xi[p + 3 * m], kTwiddle ? tw[p] : 1.0f,
-        kTwiddle ? tw[m + p] : 0.0f, kTwiddle ? tw[2 * m + p] : 1.0f,
-        kTwiddle ? tw[3 * m + p] : 0.0f, kTwiddle ? tw[4 * m + p] : 1.0f,
-        kTwiddle ? tw[5 * m + p] : 0.0f);
-    yr[4 * p] = o.y0r;
-    yi[4 * p] = o.y0i;
-    yr[4 * p + 1] = o.y1r;
-    yi[4 * p + 1] = o.y1i;
-    yr[4 * p + 2] = o.y2r;
-    yi[4 * p + 2] = o.y2i;
-    yr[4 * p + 3] = o.y3r;
-    yi[4 * p + 3] = o.y3i;
-  }
-}
-
 // s butterflies with the same twiddles, over four contiguous input rows
 // (a .. d) and four contiguous output rows (0 .. 3).
 template <bool kTwiddle>
@@ -155,9 +128,11 @@ template <bool kTwiddle>
   }
 }
 
-// A pass with a small fixed number S of interleaved sub-transforms, so that
-// every access is a fixed affine pattern the compiler can vectorise.
-template <int S>
+// A pass with a small fixed number S of interleaved sub-transforms of
+// length 4m, so that every access is a fixed affine pattern the compiler can
+// vectorise (across butterflies for S = 1, the first pass). tw holds the
+// pass's six groups of m twiddles: w1 re, im, w2 re, im, w3 re, im.
+template <bool kTwiddle, int S>
 [[gnu::noinline]] void Radix4FixedPass(int m, const float* __restrict xr,
                                        const float* __restrict xi,
                                        float* __restrict yr,
@@ -165,12 +140,19 @@ template <int S>
                                        const float* __restrict tw) {
   const int sm = S * m;
   for (int p = 0; p < m; ++p) {
-    const float w1r = tw[p], w1i = tw[m + p], w2r = tw[2 * m + p],
-                w2i = tw[3 * m + p], w3r = tw[4 * m + p], w3i = tw[5 * m + p];
+    float w1r = 1, w1i = 0, w2r = 1, w2i = 0, w3r = 1, w3i = 0;
+    if (kTwiddle) {
+      w1r = tw[p];
+      w1i = tw[m + p];
+      w2r = tw[2 * m + p];
+      w2i = tw[3 * m + p];
+      w3r = tw[4 * m + p];
+      w3i = tw[5 * m + p];
+    }
     const int in = S * p, out = 4 * S * p;
     for (int q = 0; q < S; ++q) {
       const int i = in + q, o = out + q;
-      Radix4Out r = Radix4Butterfly<true>(
+      Radix4Out r = Radix4Butterfly<kTwiddle>(
           xr[i], xi[i], xr[i + sm], xi[i + sm], xr[i + 2 * sm],
           xi[i + 2 * sm], xr[i + 3 * sm], xi[i + 3 * sm], w1r, w1i, w2r, w2i,
           w3r, w3i);
@@ -196,15 +178,15 @@ void Radix4Pass(int l, int s, const float* xr, const float* xi, float* yr,
                 float* yi, const float* tw) {
   const int m = l / 4;
   if (s == 1) {
-    Radix4FirstPass<kTwiddle>(m, xr, xi, yr, yi, tw);
+    Radix4FixedPass<kTwiddle, 1>(m, xr, xi, yr, yi, tw);
     return;
   }
   if (kTwiddle && s == 4) {
-    Radix4FixedPass<4>(m, xr, xi, yr, yi, tw);
+    Radix4FixedPass<true, 4>(m, xr, xi, yr, yi, tw);
     return;
   }
   if (kTwiddle && s == 16) {
-    Radix4FixedPass<16>(m, xr, xi, yr, yi, tw);
+    Radix4FixedPass<true, 16>(m, xr, xi, yr, yi, tw);
     return;
   }
   const int sm = s * m;
