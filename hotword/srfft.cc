@@ -63,6 +63,217 @@ void ProcessReal(bool inverse, int n, float* x, Twiddle twiddle) {
   }
 }
 
+// The 4-point transform of (a, b, c, d) with its outputs 1 .. 3 multiplied
+// by w1, w2, w3 (when kTwiddle), in the forward direction.
+struct Radix4Out {
+  float y0r, y0i, y1r, y1i, y2r, y2i, y3r, y3i;
+};
+
+template <bool kTwiddle>
+inline Radix4Out Radix4Butterfly(float ar, float ai, float br, float bi,
+                                 float cr, float ci, float dr, float di,
+                                 float w1r, float w1i, float w2r, float w2i,
+                                 float w3r, float w3i) {
+  float t0r = ar + cr, t0i = ai + ci, t1r = ar - cr, t1i = ai - ci;
+  float t2r = br + dr, t2i = bi + di, t3r = br - dr, t3i = bi - di;
+  float u1r = t1r + t3i, u1i = t1i - t3r;
+  float u2r = t0r - t2r, u2i = t0i - t2i;
+  float u3r = t1r - t3i, u3i = t1i + t3r;
+  Radix4Out o;
+  o.y0r = t0r + t2r;
+  o.y0i = t0i + t2i;
+  if (kTwiddle) {
+    o.y1r = u1r * w1r - u1i * w1i;
+    o.y1i = u1r * w1i + u1i * w1r;
+    o.y2r = u2r * w2r - u2i * w2i;
+    o.y2i = u2r * w2i + u2i * w2r;
+    o.y3r = u3r * w3r - u3i * w3i;
+    o.y3i = u3r * w3i + u3i * w3r;
+  } else {
+    o.y1r = u1r;
+    o.y1i = u1i;
+    o.y2r = u2r;
+    o.y2i = u2i;
+    o.y3r = u3r;
+    o.y3i = u3i;
+  }
+  return o;
+}
+
+// s butterflies with the same twiddles, over four contiguous input rows
+// (a .. d) and four contiguous output rows (0 .. 3).
+template <bool kTwiddle>
+[[gnu::noinline]] void Radix4Columns(
+    int s, const float* __restrict ar, const float* __restrict ai,
+    const float* __restrict br, const float* __restrict bi,
+    const float* __restrict cr, const float* __restrict ci,
+    const float* __restrict dr, const float* __restrict di,
+    float* __restrict y0r, float* __restrict y0i, float* __restrict y1r,
+    float* __restrict y1i, float* __restrict y2r, float* __restrict y2i,
+    float* __restrict y3r, float* __restrict y3i, const float* w) {
+  const float w1r = w[0], w1i = w[1], w2r = w[2], w2i = w[3], w3r = w[4],
+              w3i = w[5];
+  for (int q = 0; q < s; ++q) {
+    Radix4Out o = Radix4Butterfly<kTwiddle>(ar[q], ai[q], br[q], bi[q], cr[q],
+                                            ci[q], dr[q], di[q], w1r, w1i, w2r,
+                                            w2i, w3r, w3i);
+    y0r[q] = o.y0r;
+    y0i[q] = o.y0i;
+    y1r[q] = o.y1r;
+    y1i[q] = o.y1i;
+    y2r[q] = o.y2r;
+    y2i[q] = o.y2i;
+    y3r[q] = o.y3r;
+    y3i[q] = o.y3i;
+  }
+}
+
+// A pass with a small fixed number S of interleaved sub-transforms of
+// length 4m, so that every access is a fixed affine pattern the compiler can
+// vectorise (across butterflies for S = 1, the first pass). tw holds the
+// pass's six groups of m twiddles: w1 re, im, w2 re, im, w3 re, im.
+template <bool kTwiddle, int S>
+[[gnu::noinline]] void Radix4FixedPass(int m, const float* __restrict xr,
+                                       const float* __restrict xi,
+                                       float* __restrict yr,
+                                       float* __restrict yi,
+                                       const float* __restrict tw) {
+  const int sm = S * m;
+  for (int p = 0; p < m; ++p) {
+    float w1r = 1, w1i = 0, w2r = 1, w2i = 0, w3r = 1, w3i = 0;
+    if (kTwiddle) {
+      w1r = tw[p];
+      w1i = tw[m + p];
+      w2r = tw[2 * m + p];
+      w2i = tw[3 * m + p];
+      w3r = tw[4 * m + p];
+      w3i = tw[5 * m + p];
+    }
+    const int in = S * p, out = 4 * S * p;
+    for (int q = 0; q < S; ++q) {
+      const int i = in + q, o = out + q;
+      Radix4Out r = Radix4Butterfly<kTwiddle>(
+          xr[i], xi[i], xr[i + sm], xi[i + sm], xr[i + 2 * sm],
+          xi[i + 2 * sm], xr[i + 3 * sm], xi[i + 3 * sm], w1r, w1i, w2r, w2i,
+          w3r, w3i);
+      yr[o] = r.y0r;
+      yi[o] = r.y0i;
+      yr[o + S] = r.y1r;
+      yi[o + S] = r.y1i;
+      yr[o + 2 * S] = r.y2r;
+      yi[o + 2 * S] = r.y2i;
+      yr[o + 3 * S] = r.y3r;
+      yi[o + 3 * S] = r.y3i;
+    }
+  }
+}
+
+// One radix-4 pass of the self-sorting transform: s interleaved
+// sub-transforms of length l each become 4s of length l/4. Element
+// q + s * (p + k * l/4) of x feeds element q + s * (4p + k) of y, the
+// outputs k = 1 .. 3 multiplied by w^(kp), w = e^(-2 pi i / l), taken from
+// the pass's table tw (none for l = 4, where all twiddles are 1).
+template <bool kTwiddle>
+void Radix4Pass(int l, int s, const float* xr, const float* xi, float* yr,
+                float* yi, const float* tw) {
+  const int m = l / 4;
+  if (s == 1) {
+    Radix4FixedPass<kTwiddle, 1>(m, xr, xi, yr, yi, tw);
+    return;
+  }
+  if (kTwiddle && s == 4) {
+    Radix4FixedPass<true, 4>(m, xr, xi, yr, yi, tw);
+    return;
+  }
+  if (kTwiddle && s == 16) {
+    Radix4FixedPass<true, 16>(m, xr, xi, yr, yi, tw);
+    return;
+  }
+  const int sm = s * m;
+  for (int p = 0; p < m; ++p) {
+    float w[6] = {1, 0, 1, 0, 1, 0};
+    if (kTwiddle) {
+      for (int k = 0; k < 6; ++k) w[k] = tw[k * m + p];
+    }
+    const float* a = xr + s * p;
+    const float* b = xi + s * p;
+    float* c = yr + 4 * s * p;
+    float* d = yi + 4 * s * p;
+    Radix4Columns<kTwiddle>(s, a, b, a + sm, b + sm, a + 2 * sm, b + 2 * sm,
+                            a + 3 * sm, b + 3 * sm, c, d, c + s, d + s,
+                            c + 2 * s, d + 2 * s, c + 3 * s, d + 3 * s, w);
+  }
+}
+
+// The closing radix-2 pass: s interleaved 2-point transforms.
+void Radix2Pass(int s, const float* __restrict xr, const float* __restrict xi,
+                float* __restrict yr, float* __restrict yi) {
+  for (int q = 0; q < s; ++q) {
+    float ar = xr[q], ai = xi[q], br = xr[q + s], bi = xi[q + s];
+    yr[q] = ar + br;
+    yi[q] = ai + bi;
+    yr[q + s] = ar - br;
+    yi[q + s] = ai - bi;
+  }
+}
+
+// Interleaved complex values to separate real and imaginary parts, and
+// back with a scale.
+[[gnu::noinline]] void Deinterleave(int n, const float* __restrict x,
+                                    float* __restrict re,
+                                    float* __restrict im) {
+  for (int i = 0; i < n; ++i) {
+    re[i] = x[2 * i];
+    im[i] = x[2 * i + 1];
+  }
+}
+
+[[gnu::noinline]] void Interleave(int n, const float* __restrict re,
+                                  const float* __restrict im, float scale,
+                                  float* __restrict x) {
+  for (int i = 0; i < n; ++i) {
+    x[2 * i] = re[i] * scale;
+    x[2 * i + 1] = im[i] * scale;
+  }
+}
+
+// Real-input post-processing from the half-size spectrum Z in (re, im) to
+// the packed spectrum x, with the weights a, b, c of each bin k (1 <= k <
+// half): X(k) = (a p + b r + c (q + s), a q - b s + c (r - p)) for
+// Z(k) = (p, q), Z(half - k) = (r, s).
+[[gnu::noinline]] void PostProcessReal(int half, const float* __restrict re,
+                                       const float* __restrict im,
+                                       const float* __restrict a,
+                                       const float* __restrict b,
+                                       const float* __restrict c,
+                                       float* __restrict x) {
+  x[0] = re[0] + im[0];
+  x[1] = re[0] - im[0];
+  for (int k = 1; k < half; ++k) {
+    float p = re[k], q = im[k], r = re[half - k], s = im[half - k];
+    x[2 * k] = a[k] * p + b[k] * r + c[k] * (q + s);
+    x[2 * k + 1] = a[k] * q - b[k] * s + c[k] * (r - p);
+  }
+}
+
+// Its inverse: the same equations with c negated, from the packed spectrum
+// x to separate real and imaginary parts, bin 0 halved.
+[[gnu::noinline]] void PreProcessReal(int half, const float* __restrict x,
+                                      const float* __restrict a,
+                                      const float* __restrict b,
+                                      const float* __restrict c,
+                                      float* __restrict re,
+                                      float* __restrict im) {
+  re[0] = (x[0] + x[1]) * 0.5f;
+  im[0] = (x[0] - x[1]) * 0.5f;
+  for (int k = 1; k < half; ++k) {
+    float p = x[2 * k], q = x[2 * k + 1];
+    float r = x[2 * (half - k)], s = x[2 * (half - k) + 1];
+    re[k] = a[k] * p + b[k] * r - c[k] * (q + s);
+    im[k] = a[k] * q - b[k] * s - c[k] * (r - p);
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- Fft
@@ -220,178 +431,97 @@ void SplitRadixFft::Init() {
   logn_ = static_cast<int>(std::floor(std::log(static_cast<double>(n_)) /
                                           std::log(2.0) + 0.5));
   if ((1 << logn_) > n_) --logn_;
+  if (logn_ < 0) HARKLO_ERR << "SplitRadixFft: logn is out of bounds in SRFFT";
   ComputeTables();
-  scratch_.assign(2 * static_cast<size_t>(n_), 0.0f);
+  scratch_.assign(4 * static_cast<size_t>(n_), 0.0f);
 }
 
 void SplitRadixFft::ComputeTables() {
-  int n = 1 << logn_;
-  permutation_.assign(n, 0);
-  for (int i = 0; i < n; ++i) {
-    int r = 0;
-    for (int b = 0; b < logn_; ++b) r |= ((i >> b) & 1) << (logn_ - 1 - b);
-    permutation_[i] = r;
-  }
   tables_.clear();
-  for (int level = logn_; level >= 4; --level) {
-    int m = 1 << level;
-    int e = m / 4 - 2;
-    std::vector<float> t(6 * static_cast<size_t>(e));
-    int idx = 0;
-    for (int k = 1; k < m / 4; ++k) {
-      if (k == m / 8) continue;
-      double a = 2.0 * M_PI * k / m;
-      float c1 = static_cast<float>(std::cos(a)), s1 = static_cast<float>(std::sin(a));
-      float c3 = static_cast<float>(std::cos(3 * a)), s3 = static_cast<float>(std::sin(3 * a));
-      t[idx] = c1;
-      t[e + idx] = -(s1 + c1);
-      t[2 * e + idx] = s1 - c1;
-      t[3 * e + idx] = c3;
-      t[4 * e + idx] = -(s3 + c3);
-      t[5 * e + idx] = s3 - c3;
-      ++idx;
+  for (int l = 1 << logn_; l >= 8; l /= 4) {
+    const int m = l / 4;
+    std::vector<float> t(6 * static_cast<size_t>(m));
+    for (int p = 0; p < m; ++p) {
+      for (int k = 1; k <= 3; ++k) {
+        double a = 2.0 * M_PI * k * p / l;
+        t[(2 * k - 2) * m + p] = static_cast<float>(std::cos(a));
+        t[(2 * k - 1) * m + p] = static_cast<float>(-std::sin(a));
+      }
     }
     tables_.push_back(std::move(t));
   }
-}
-
-void SplitRadixFft::BitReversePermute(int logn, float* x) const {
-  int n = 1 << logn;
-  for (int i = 0; i < n; ++i) {
-    int r = permutation_[i];
-    if (i < r) std::swap(x[i], x[r]);
+  // X(k) for 1 <= k < N/2 comes from Z(k) = (p, q) and Z(N/2 - k) = (r, s)
+  // as (A p + B r + C (q + s), A q - B s + C (r - p)). For k <= N/4 the
+  // weights are A = (1 + wi) / 2, B = (1 - wi) / 2, C = wr / 2 with
+  // w = e^(-2 pi i k / N); above N/4 they are those of N/2 - k with C negated.
+  // The inverse uses the same weights with C negated.
+  real_table_.clear();
+  if (!opts_.real_input) return;
+  const int half = opts_.num_points / 2, quarter = opts_.num_points / 4;
+  real_table_.assign(3 * static_cast<size_t>(half), 0.0f);
+  for (int j = 1; j < half; ++j) {
+    int k = j <= quarter ? j : half - j;
+    double a = 2.0 * M_PI * k / opts_.num_points;
+    double wr = std::cos(a), wi = -std::sin(a);
+    real_table_[j] = static_cast<float>(0.5 * (1 + wi));
+    real_table_[half + j] = static_cast<float>(0.5 * (1 - wi));
+    real_table_[2 * half + j] =
+        static_cast<float>(j <= quarter ? 0.5 * wr : -0.5 * wr);
   }
 }
 
-void SplitRadixFft::DoComplexFftRecursive(int logn, float* re, float* im) const {
-  if (logn < 0) HARKLO_ERR << "SplitRadixFft: logn is out of bounds in SRFFT";
-  if (logn == 0) return;
-  if (logn == 2) {
-    // The 4-point transform, outputs in bit-reversed order.
-    float ar = re[0] + re[2], ai = im[0] + im[2];
-    float br = re[0] - re[2], bi = im[0] - im[2];
-    float cr = re[1] + re[3], ci = im[1] + im[3];
-    float dr = re[1] - re[3], di = im[1] - im[3];
-    re[0] = ar + cr;
-    im[0] = ai + ci;
-    re[1] = ar - cr;
-    im[1] = ai - ci;
-    re[2] = br + di;
-    im[2] = bi - dr;
-    re[3] = br - di;
-    im[3] = bi + dr;
-    return;
+int SplitRadixFft::DoComplexFftComputation(bool inverse) const {
+  // The inverse is the forward transform with the roles of the real and
+  // imaginary parts exchanged, on input and output.
+  const int size = 1 << logn_;
+  int in = 0;
+  size_t table = 0;
+  int l = size;
+  for (; l >= 4; l /= 4) {
+    const int out = 1 - in;
+    float *xr = Re(in), *xi = Im(in), *yr = Re(out), *yi = Im(out);
+    if (inverse) {
+      std::swap(xr, xi);
+      std::swap(yr, yi);
+    }
+    if (l >= 8) {
+      Radix4Pass<true>(l, size / l, xr, xi, yr, yi, tables_[table++].data());
+    } else {
+      Radix4Pass<false>(l, size / l, xr, xi, yr, yi, nullptr);
+    }
+    in = out;
   }
-  int m = 1 << logn;
-  int half = m / 2, quarter = m / 4;
-  // Step 1: sums into the first half, differences into the second.
-  for (int k = 0; k < half; ++k) {
-    float ar = re[k], br = re[k + half];
-    float ai = im[k], bi = im[k + half];
-    re[k] = ar + br;
-    im[k] = ai + bi;
-    re[k + half] = ar - br;
-    im[k + half] = ai - bi;
+  if (l == 2) {
+    const int out = 1 - in;
+    float *xr = Re(in), *xi = Im(in), *yr = Re(out), *yi = Im(out);
+    if (inverse) {
+      std::swap(xr, xi);
+      std::swap(yr, yi);
+    }
+    Radix2Pass(size / 2, xr, xi, yr, yi);
+    in = out;
   }
-  if (logn == 1) return;
-  float* r3 = re + half;
-  float* i3 = im + half;
-  float* r4 = re + half + quarter;
-  float* i4 = im + half + quarter;
-  // Step 2: the odd outputs split into 4k+1 (third quarter) and 4k+3 (fourth).
-  for (int k = 0; k < quarter; ++k) {
-    float a3r = r3[k], a3i = i3[k], a4r = r4[k], a4i = i4[k];
-    r3[k] = a3r + a4i;
-    i3[k] = a3i - a4r;
-    r4[k] = a3r - a4i;
-    i4[k] = a3i + a4r;
-  }
-  // Steps 3 and 4: twiddles w^k and w^3k.
-  if (logn >= 3) {
-    const float kSqrtHalf = 0.70710677f;
-    int eighth = m / 8;
-    const std::vector<float>* table =
-        logn >= 4 ? &tables_[static_cast<size_t>(logn_ - logn)] : nullptr;
-    int e = quarter - 2;
-    int idx = 0;
-    for (int k = 1; k < quarter; ++k) {
-      if (k == eighth) {
-        float xr = r3[k], xi = i3[k];
-        r3[k] = (xr + xi) * kSqrtHalf;
-        i3[k] = (xi - xr) * kSqrtHalf;
-        xr = r4[k];
-        xi = i4[k];
-        r4[k] = (xi - xr) * kSqrtHalf;
-        i4[k] = -(xr + xi) * kSqrtHalf;
-        continue;
-      }
-      const float* t = table->data();
-      float c1 = t[idx], p1 = t[e + idx], q1 = t[2 * e + idx];
-      float c3 = t[3 * e + idx], p3 = t[4 * e + idx], q3 = t[5 * e + idx];
-      ++idx;
-      float xr = r3[k], xi = i3[k];
-      float tt = c1 * (xr + xi);
-      r3[k] = q1 * xi + tt;
-      i3[k] = p1 * xr + tt;
-      xr = r4[k];
-      xi = i4[k];
-      tt = c3 * (xr + xi);
-      r4[k] = q3 * xi + tt;
-      i4[k] = p3 * xr + tt;
+  // Values beyond the transformed power of two pass through unchanged.
+  if (in != 0) {
+    for (int i = size; i < n_; ++i) {
+      Re(in)[i] = Re(0)[i];
+      Im(in)[i] = Im(0)[i];
     }
   }
-  DoComplexFftRecursive(logn - 1, re, im);
-  DoComplexFftRecursive(logn - 2, r3, i3);
-  DoComplexFftRecursive(logn - 2, r4, i4);
+  return in;
 }
 
-void SplitRadixFft::DoComplexFftComputation(bool inverse, float* re,
-                                            float* im) const {
-  if (inverse) std::swap(re, im);
-  DoComplexFftRecursive(logn_, re, im);
-  if (logn_ > 1) {
-    BitReversePermute(logn_, re);
-    BitReversePermute(logn_, im);
+void SplitRadixFft::DoProcessingForReal(bool inverse, int buffer,
+                                        Vector* v) const {
+  const int half = opts_.num_points / 2;
+  const float* a = real_table_.data();
+  if (!inverse) {
+    PostProcessReal(half, Re(buffer), Im(buffer), a, a + half, a + 2 * half,
+                    v->Data());
+  } else {
+    PreProcessReal(half, v->Data(), a, a + half, a + 2 * half, Re(buffer),
+                   Im(buffer));
   }
-  if (inverse) {
-    float scale = 1.0f / static_cast<float>(n_);
-    for (int i = 0; i < n_; ++i) {
-      re[i] *= scale;
-      im[i] *= scale;
-    }
-  }
-}
-
-void SplitRadixFft::DoComplexFft(bool inverse, Vector* v) const {
-  float* x = v->Data();
-  float* re = scratch_.data();
-  float* im = scratch_.data() + n_;
-  for (int i = 0; i < n_; ++i) {
-    re[i] = x[2 * i];
-    im[i] = x[2 * i + 1];
-  }
-  DoComplexFftComputation(inverse, re, im);
-  for (int i = 0; i < n_; ++i) {
-    x[2 * i] = re[i];
-    x[2 * i + 1] = im[i];
-  }
-}
-
-void SplitRadixFft::DoProcessingForReal(bool inverse, Vector* v) const {
-  int n = opts_.num_points;
-  // Twiddle by recurrence: kN = kN * e^(-+2 pi i / N), from 1 (forward) or
-  // -1 (inverse), carried in double precision so it does not drift.
-  double step = (inverse ? 2.0 : -2.0) * M_PI / n;
-  const double sr = std::cos(step), si = std::sin(step);
-  double kr = inverse ? -1.0 : 1.0, ki = 0.0;
-  ProcessReal(inverse, n, v->Data(), [&](int, float* wr, float* wi) {
-    double nr = kr * sr - ki * si;
-    double ni = kr * si + ki * sr;
-    kr = nr;
-    ki = ni;
-    *wr = static_cast<float>(kr);
-    *wi = static_cast<float>(ki);
-  });
 }
 
 void SplitRadixFft::DoFft(bool inverse, Vector* v) const {
@@ -401,11 +531,22 @@ void SplitRadixFft::DoFft(bool inverse, Vector* v) const {
   }
   if (opts_.real_input && opts_.num_points == 1) return;
   if (!inverse) {
-    DoComplexFft(false, v);
-    if (opts_.real_input) DoProcessingForReal(false, v);
+    Deinterleave(n_, v->Data(), Re(0), Im(0));
+    int buffer = DoComplexFftComputation(false);
+    if (opts_.real_input) {
+      DoProcessingForReal(false, buffer, v);
+    } else {
+      Interleave(n_, Re(buffer), Im(buffer), 1.0f, v->Data());
+    }
   } else {
-    if (opts_.real_input) DoProcessingForReal(true, v);
-    DoComplexFft(true, v);
+    if (opts_.real_input) {
+      DoProcessingForReal(true, 0, v);
+    } else {
+      Deinterleave(n_, v->Data(), Re(0), Im(0));
+    }
+    int buffer = DoComplexFftComputation(true);
+    Interleave(n_, Re(buffer), Im(buffer), 1.0f / static_cast<float>(n_),
+               v->Data());
   }
 }
 

@@ -61,21 +61,29 @@ class SplitRadixFft : public FftItf {
  private:
   void Init();
   void ComputeTables();
-  void BitReversePermute(int logn, float* x) const;
-  void DoComplexFftRecursive(int logn, float* re, float* im) const;
-  void DoComplexFftComputation(bool inverse, float* re, float* im) const;
-  void DoComplexFft(bool inverse, Vector* v) const;
-  void DoProcessingForReal(bool inverse, Vector* v) const;
+  // Runs the transform on the values in buffer 0; returns the buffer that
+  // holds the result.
+  int DoComplexFftComputation(bool inverse) const;
+  // Forward: buffer to the packed spectrum in v. Inverse: the packed
+  // spectrum in v to buffer 0, ready for the inverse complex transform.
+  void DoProcessingForReal(bool inverse, int buffer, Vector* v) const;
   void DoFft(bool inverse, Vector* v) const;
+  float* Re(int buffer) const { return scratch_.data() + 2 * n_ * buffer; }
+  float* Im(int buffer) const { return Re(buffer) + n_; }
 
   FftOptions opts_;
   int n_ = 0;
   int logn_ = 0;
-  // Output position of each input position after the recursion (bit reversal).
-  std::vector<int> permutation_;
-  // Per level from logn down to 4: cos a, -(sin a + cos a), sin a - cos a,
-  // then the same for 3a, in groups of m/4 - 2 for k = 1 .. m/4 - 1, k != m/8.
+  // The complex core is a self-sorting radix-4 transform (a radix-2 pass
+  // last when logn is odd) on separate real and imaginary arrays, ping-ponged
+  // between the two halves of scratch_. One table per radix-4 pass, for the
+  // pass over sub-transforms of length l = n, n/4, ... down to 8: w^p, w^2p,
+  // w^3p with w = e^(-2 pi i / l), as six groups of l/4 values (re, im each).
   std::vector<std::vector<float>> tables_;
+  // Real-input post-processing weights for k = 1 .. N/2 - 1: three groups of
+  // N/2 values (index 0 unused), see DoProcessingForReal.
+  std::vector<float> real_table_;
+  // Two buffers of n real parts followed by n imaginary parts.
   mutable std::vector<float> scratch_;
 };
 

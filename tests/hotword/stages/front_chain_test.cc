@@ -321,6 +321,39 @@ TEST(Fft, ComplexInputMatchesDirectSum) {
   }
 }
 
+TEST(SplitRadixFft, ComplexInputAllPassShapesAndInverse) {
+  // Sizes with and without a closing radix-2 pass and with every stride of
+  // the radix-4 passes.
+  std::mt19937 gen(11);
+  std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+  for (int n : {1, 2, 4, 8, 32, 64, 256, 2048}) {
+    FftOptions o;
+    o.real_input = false;
+    o.num_points = n;
+    SplitRadixFft split(o);
+    Vector v(2 * n);
+    for (int i = 0; i < 2 * n; ++i) v(i) = dist(gen);
+    std::vector<double> want(2 * n);
+    for (int k = 0; k < n; ++k) {
+      double re = 0, im = 0;
+      for (int t = 0; t < n; ++t) {
+        double ang = -2 * M_PI * static_cast<double>(k) * t / n;
+        re += v(2 * t) * std::cos(ang) - v(2 * t + 1) * std::sin(ang);
+        im += v(2 * t) * std::sin(ang) + v(2 * t + 1) * std::cos(ang);
+      }
+      want[2 * k] = re;
+      want[2 * k + 1] = im;
+    }
+    Vector b(v);
+    split.DoFft(&b);
+    EXPECT_LT(RelativeError(b, want), 1e-5) << n;
+    split.DoIfft(&b);
+    EXPECT_LT(RelativeError(b, std::vector<double>(v.Data(), v.Data() + 2 * n)),
+              1e-5)
+        << n;
+  }
+}
+
 TEST(FftStream, DerivesSizeFromFirstFrameAndAgainAfterReset) {
   InterceptStream head;
   FftStream fft(FftStreamOptions{});
