@@ -19,12 +19,12 @@ const std::string global_harklo_string_delimiter = ",";
 #define HARKLO_ERR_IN(func) \
   ::harklo::HarkloLogMsg(__LINE__, __FILE__, func, ::harklo::kHarkloError, 0).stream()
 
-namespace {
-
 bool IsWhiteSpace(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' ||
          c == '\v';
 }
+
+namespace {
 
 // Reads one token, plain or scrambled, without the tests of ReadToken.
 // `check` validates an unscrambled binary token.
@@ -72,6 +72,17 @@ long long StreamBytesLeft(std::istream* is) {
   if (end == std::streampos(-1)) return -1;
   // A position past the end (a seek beyond it) leaves nothing to read.
   return std::max<long long>(0, static_cast<long long>(end - pos));
+}
+
+void SkipCloseBracket(std::istream* is) {
+  is->get();
+  const int after = is->peek();
+  if (after == '\r') {
+    is->get();
+    is->get();
+  } else if (after == '\n') {
+    is->get();
+  }
 }
 
 // ---------------------------------------------------------------- files

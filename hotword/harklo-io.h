@@ -57,6 +57,14 @@ class Output {
 // stream cannot tell. Readers bound counts taken from a file with it.
 long long StreamBytesLeft(std::istream* is);
 
+// Whether c is a space, tab, line feed, carriage return, form feed or
+// vertical tab.
+bool IsWhiteSpace(int c);
+
+// Consumes the ']' that closes a text matrix or vector, then a line feed
+// right after it, or a carriage return and the character after that.
+void SkipCloseBracket(std::istream* is);
+
 void EncryptToken(std::string* token);
 void CheckToken(const char* token);
 

@@ -16,11 +16,6 @@ namespace harklo {
 
 namespace {
 
-bool IsSpaceChar(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
-}
-
 size_t RowBytes(int32_t cols) { return static_cast<size_t>(cols) * sizeof(float); }
 
 }  // namespace
@@ -548,7 +543,7 @@ void Matrix::Read(bool binary, bool add, std::istream* is) {
       float r = 0.0f;
       *is >> r;
       const int next = is->peek();
-      if (!IsSpaceChar(next) && next != ']' && next != ';') {
+      if (!IsWhiteSpace(next) && next != ']' && next != ';') {
         HARKLO_ERR << "Fail to read Matrix: expecting space after number.";
       }
       values.push_back(r);
@@ -562,14 +557,7 @@ void Matrix::Read(bool binary, bool add, std::istream* is) {
       end_row();
       if (is->fail()) HARKLO_ERR << "Fail to read Matrix.";
     } else if (c == ']') {
-      is->get();
-      const int after = is->peek();
-      if (after == '\r') {
-        is->get();
-        is->get();
-      } else if (after == '\n') {
-        is->get();
-      }
+      SkipCloseBracket(is);
       if (current > 0) end_row();
       if (is->fail() || is->bad()) HARKLO_ERR << "Fail to read Matrix.";
       if (rows > INT32_MAX || cols > INT32_MAX) {

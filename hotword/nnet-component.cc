@@ -161,6 +161,16 @@ void CmvnComponent::Write(bool binary, std::ostream* os) const {
 
 Component* CmvnComponent::Copy() const { return new CmvnComponent(*this); }
 
+// ----------------------------------------------------- ElementwiseComponent
+
+void ElementwiseComponent::Read(bool binary, std::istream* is) {
+  dim_ = ReadDimField(binary, Type(), is);
+}
+
+void ElementwiseComponent::Write(bool binary, std::ostream* os) const {
+  WriteDimField(binary, Type(), dim_, os);
+}
+
 // ------------------------------------------------- RectifiedLinearComponent
 
 void RectifiedLinearComponent::Propagate(const ChunkInfo&, const ChunkInfo&,
@@ -168,14 +178,6 @@ void RectifiedLinearComponent::Propagate(const ChunkInfo&, const ChunkInfo&,
                                          MatrixBase* out) const {
   out->CopyFromMat(in);
   out->ApplyFloor(0.0f);
-}
-
-void RectifiedLinearComponent::Read(bool binary, std::istream* is) {
-  dim_ = ReadDimField(binary, Type(), is);
-}
-
-void RectifiedLinearComponent::Write(bool binary, std::ostream* os) const {
-  WriteDimField(binary, Type(), dim_, os);
 }
 
 Component* RectifiedLinearComponent::Copy() const {
@@ -192,14 +194,6 @@ void SoftmaxComponent::Propagate(const ChunkInfo&, const ChunkInfo&,
     row.ApplySoftmax();
   }
   out->ApplyFloor(1e-20f);
-}
-
-void SoftmaxComponent::Read(bool binary, std::istream* is) {
-  dim_ = ReadDimField(binary, Type(), is);
-}
-
-void SoftmaxComponent::Write(bool binary, std::ostream* os) const {
-  WriteDimField(binary, Type(), dim_, os);
 }
 
 Component* SoftmaxComponent::Copy() const { return new SoftmaxComponent(*this); }
@@ -221,14 +215,6 @@ void NormalizeComponent::Propagate(const ChunkInfo&, const ChunkInfo&,
     const float scale = std::pow(mean_square, -0.5f);
     for (int32_t j = 0; j < cols; ++j) row[j] *= scale;
   }
-}
-
-void NormalizeComponent::Read(bool binary, std::istream* is) {
-  dim_ = ReadDimField(binary, Type(), is);
-}
-
-void NormalizeComponent::Write(bool binary, std::ostream* os) const {
-  WriteDimField(binary, Type(), dim_, os);
 }
 
 Component* NormalizeComponent::Copy() const {

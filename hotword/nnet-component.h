@@ -120,55 +120,49 @@ class CmvnComponent : public Component {
   Vector offsets_;
 };
 
-// y = max(x, 0).
-class RectifiedLinearComponent : public Component {
+// A component that maps every row to a row of the same width and whose only
+// field is that width.
+class ElementwiseComponent : public Component {
  public:
-  RectifiedLinearComponent() : dim_(0) {}
-  std::string Type() const override { return "RectifiedLinearComponent"; }
   int InputDim() const override { return dim_; }
   int OutputDim() const override { return dim_; }
-  void Propagate(const ChunkInfo& in_info, const ChunkInfo& out_info,
-                 const MatrixBase& in, MatrixBase* out) const override;
   void Read(bool binary, std::istream* is) override;
   void Write(bool binary, std::ostream* os) const override;
-  Component* Copy() const override;
 
- private:
+ protected:
+  ElementwiseComponent() : dim_(0) {}
+
   int dim_;
+};
+
+// y = max(x, 0).
+class RectifiedLinearComponent : public ElementwiseComponent {
+ public:
+  std::string Type() const override { return "RectifiedLinearComponent"; }
+  void Propagate(const ChunkInfo& in_info, const ChunkInfo& out_info,
+                 const MatrixBase& in, MatrixBase* out) const override;
+  Component* Copy() const override;
 };
 
 // Row-wise softmax, floored at 1e-20.
-class SoftmaxComponent : public Component {
+class SoftmaxComponent : public ElementwiseComponent {
  public:
-  SoftmaxComponent() : dim_(0) {}
   std::string Type() const override { return "SoftmaxComponent"; }
-  int InputDim() const override { return dim_; }
-  int OutputDim() const override { return dim_; }
   void Propagate(const ChunkInfo& in_info, const ChunkInfo& out_info,
                  const MatrixBase& in, MatrixBase* out) const override;
-  void Read(bool binary, std::istream* is) override;
-  void Write(bool binary, std::ostream* os) const override;
   Component* Copy() const override;
-
- private:
-  int dim_;
 };
 
 // Every row scaled to a mean square of 1; the mean square is floored first.
-class NormalizeComponent : public Component {
+class NormalizeComponent : public ElementwiseComponent {
  public:
-  NormalizeComponent() : dim_(0), floor_(1.3552527e-20f) {}
+  NormalizeComponent() : floor_(1.3552527e-20f) {}
   std::string Type() const override { return "NormalizeComponent"; }
-  int InputDim() const override { return dim_; }
-  int OutputDim() const override { return dim_; }
   void Propagate(const ChunkInfo& in_info, const ChunkInfo& out_info,
                  const MatrixBase& in, MatrixBase* out) const override;
-  void Read(bool binary, std::istream* is) override;
-  void Write(bool binary, std::ostream* os) const override;
   Component* Copy() const override;
 
  private:
-  int dim_;
   float floor_;
 };
 

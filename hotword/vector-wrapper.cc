@@ -16,15 +16,6 @@
 
 namespace harklo {
 
-namespace {
-
-bool IsSpaceChar(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
-}
-
-}  // namespace
-
 // ------------------------------------------------------------ VectorBase
 
 void VectorBase::Set(float value) {
@@ -448,7 +439,7 @@ void Vector::Read(bool binary, bool add, std::istream* is) {
       float r = 0.0f;
       *is >> r;
       const int next = is->peek();
-      if (!IsSpaceChar(next) && next != ']') {
+      if (!IsWhiteSpace(next) && next != ']') {
         HARKLO_ERR << "Fail to read Vector: expecting space after number.";
       }
       values.push_back(r);
@@ -457,14 +448,7 @@ void Vector::Read(bool binary, bool add, std::istream* is) {
       is->get();
       if (is->fail()) HARKLO_ERR << "Fail to read Vector.";
     } else if (c == ']') {
-      is->get();
-      const int after = is->peek();
-      if (after == '\r') {
-        is->get();
-        is->get();
-      } else if (after == '\n') {
-        is->get();
-      }
+      SkipCloseBracket(is);
       if (is->fail() || is->bad()) HARKLO_ERR << "Fail to read Vector.";
       Resize(static_cast<int32_t>(values.size()), kResizeZero);
       for (int32_t i = 0; i < dim_; ++i) data_[i] = values[i];

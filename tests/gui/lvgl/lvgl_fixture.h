@@ -68,6 +68,15 @@ protected:
 
     void release() { Touch::state = LV_INDEV_STATE_RELEASED; }
 
+    /* Press at (x, y) for hold_ms, release, then run on for after_ms. */
+    void tap(int32_t x, int32_t y, uint32_t hold_ms, uint32_t after_ms)
+    {
+        press(x, y);
+        run(hold_ms);
+        release();
+        run(after_ms);
+    }
+
     /* Draw everything now and read one pixel as 0xRRGGBB (RGB565 widened). */
     uint32_t pixel(int32_t x, int32_t y)
     {

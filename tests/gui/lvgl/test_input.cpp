@@ -31,6 +31,15 @@ lv_obj_t * plain_screen()
     lv_screen_load(scr);
     return scr;
 }
+
+/* A 100x60 button in the middle of the 320x240 screen, around (160, 120). */
+lv_obj_t * centered_button(lv_obj_t * scr)
+{
+    lv_obj_t * btn = lv_button_create(scr);
+    lv_obj_set_size(btn, 100, 60);
+    lv_obj_center(btn);
+    return btn;
+}
 }
 
 struct PressCase {
@@ -45,14 +54,9 @@ TEST_P(PressTable, SendsTheEventsOfAPress)
 {
     g_events.clear();
     lv_obj_t * scr = plain_screen();
-    lv_obj_t * btn = lv_button_create(scr);
-    lv_obj_set_size(btn, 100, 60);
-    lv_obj_center(btn);
+    lv_obj_t * btn = centered_button(scr);
     log_input_events(btn, "btn");
-    press(160, 120);
-    run(GetParam().hold_ms);
-    release();
-    run(100);
+    tap(160, 120, GetParam().hold_ms, 100);
     EXPECT_EQ(g_events, GetParam().expected) << GetParam().name;
 }
 
@@ -140,18 +144,13 @@ TEST_F(LvglTest, ProgrammaticStateChangesSendNoValueChanged)
 {
     g_events.clear();
     lv_obj_t * scr = plain_screen();
-    lv_obj_t * btn = lv_button_create(scr);
+    lv_obj_t * btn = centered_button(scr);
     lv_obj_add_flag(btn, LV_OBJ_FLAG_CHECKABLE);
-    lv_obj_set_size(btn, 100, 60);
-    lv_obj_center(btn);
     log_input_events(btn, "btn");
     lv_obj_add_state(btn, LV_STATE_CHECKED);
     lv_obj_remove_state(btn, LV_STATE_CHECKED);
     EXPECT_TRUE(g_events.empty());
-    press(160, 120);
-    run(60);
-    release();
-    run(60);
+    tap(160, 120, 60, 60);
     EXPECT_NE(std::find(g_events.begin(), g_events.end(), "btn:VALUE_CHANGED"), g_events.end());
     EXPECT_TRUE(lv_obj_has_state(btn, LV_STATE_CHECKED));
 }
@@ -160,16 +159,11 @@ TEST_F(LvglTest, WaitReleaseDropsTheRestOfThePress)
 {
     g_events.clear();
     lv_obj_t * scr = plain_screen();
-    lv_obj_t * btn = lv_button_create(scr);
-    lv_obj_set_size(btn, 100, 60);
-    lv_obj_center(btn);
+    lv_obj_t * btn = centered_button(scr);
     log_input_events(btn, "btn");
     lv_obj_add_event_cb(btn, [](lv_event_t * e) { lv_indev_wait_release(lv_event_get_indev(e)); }, LV_EVENT_PRESSED,
                         nullptr);
-    press(160, 120);
-    run(600);
-    release();
-    run(60);
+    tap(160, 120, 600, 60);
     EXPECT_EQ(g_events, std::vector<std::string>{"btn:PRESSED"});
     EXPECT_FALSE(lv_obj_has_state(btn, LV_STATE_PRESSED));
 }
@@ -182,10 +176,7 @@ TEST_F(LvglTest, NonClickableChildPassesThePressToItsParent)
     lv_obj_set_size(img, 100, 100);
     lv_obj_center(img);
     log_input_events(scr, "scr");
-    press(160, 120);
-    run(50);
-    release();
-    run(50);
+    tap(160, 120, 50, 50);
     ASSERT_FALSE(g_events.empty());
     EXPECT_EQ(g_events.front(), "scr:PRESSED");
 }
@@ -193,15 +184,10 @@ TEST_F(LvglTest, NonClickableChildPassesThePressToItsParent)
 TEST_F(LvglTest, DeletingThePressedObjectInItsCallbackIsSafe)
 {
     lv_obj_t * scr = plain_screen();
-    lv_obj_t * btn = lv_button_create(scr);
-    lv_obj_set_size(btn, 100, 60);
-    lv_obj_center(btn);
+    lv_obj_t * btn = centered_button(scr);
     lv_obj_add_event_cb(btn, [](lv_event_t * e) { lv_obj_delete(lv_event_get_target_obj(e)); }, LV_EVENT_PRESSED,
                         nullptr);
-    press(160, 120);
-    run(600);
-    release();
-    run(60);
+    tap(160, 120, 600, 60);
     EXPECT_EQ(lv_obj_get_child_count(scr), 0u);
 }
 
@@ -271,16 +257,11 @@ TEST_F(LvglTest, HiddenObjectsAreNeitherDrawnNorPressed)
 {
     g_events.clear();
     lv_obj_t * scr = plain_screen();
-    lv_obj_t * btn = lv_button_create(scr);
-    lv_obj_set_size(btn, 100, 60);
-    lv_obj_center(btn);
+    lv_obj_t * btn = centered_button(scr);
     log_input_events(btn, "btn");
     log_input_events(scr, "scr");
     lv_obj_add_flag(btn, LV_OBJ_FLAG_HIDDEN);
-    press(160, 120);
-    run(50);
-    release();
-    run(50);
+    tap(160, 120, 50, 50);
     ASSERT_FALSE(g_events.empty());
     EXPECT_EQ(g_events.front(), "scr:PRESSED");
 }

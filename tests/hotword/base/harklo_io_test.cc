@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,34 +8,10 @@
 #include "harklo-io.h"
 #include "harklo-utils.h"
 #include "test-util.h"
+#include "../test-files.h"
 
 namespace harklo {
 namespace {
-
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/harklo-io-XXXXXX";
-    path_ = mkdtemp(tmpl);
-  }
-  ~TempDir() { std::system(("rm -rf " + path_).c_str()); }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream is(path, std::ios::binary);
-  std::ostringstream os;
-  os << is.rdbuf();
-  return os.str();
-}
-
-void WriteAll(const std::string& path, const std::string& data) {
-  std::ofstream os(path, std::ios::binary);
-  os << data;
-}
 
 TEST(Tokens, ScrambleEveryByteRoundTrips) {
   for (int b = 1; b < 256; ++b) {

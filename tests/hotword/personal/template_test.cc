@@ -1,49 +1,19 @@
 // Personal model file, enrolment operations and the personal detector stage.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "../base/test-util.h"
+#include "../test-files.h"
 #include "intercept-stream.h"
 #include "template-container.h"
 #include "template-detect-stream.h"
 
 namespace harklo {
 namespace {
-
-class TempDir {
- public:
-  TempDir() {
-    const char* base = getenv("TMPDIR");
-    std::string tmpl = std::string(base ? base : "/tmp") + "/personal-XXXXXX";
-    path_ = mkdtemp(&tmpl[0]);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream is(path, std::ios::binary);
-  std::ostringstream os;
-  os << is.rdbuf();
-  return os.str();
-}
-
-void WriteAll(const std::string& path, const std::string& data) {
-  std::ofstream os(path, std::ios::binary);
-  os << data;
-}
 
 // Frames far apart from each other: row r of pattern p is (10 r, 100 p).
 Matrix Pattern(int pattern, int rows = 6, float offset = 0.0f) {

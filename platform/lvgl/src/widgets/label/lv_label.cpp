@@ -72,6 +72,16 @@ lv_text_flag_t text_flag(const lv_obj_t * obj)
     return static_cast<lv_text_flag_t>(f);
 }
 
+/* Where a line of width line_w starts in the content box, by the text align. */
+int32_t line_start_x(const lv_obj_t * obj, const char * txt, int32_t line_w)
+{
+    lv_text_align_t al = lv_obj_calculate_style_text_align(obj, LV_PART_MAIN, txt);
+    int32_t cw = lv_obj_get_content_width(obj);
+    if(al == LV_TEXT_ALIGN_CENTER) return (cw - line_w) / 2;
+    if(al == LV_TEXT_ALIGN_RIGHT) return cw - line_w;
+    return 0;
+}
+
 void refresh_text(lv_obj_t * obj)
 {
     L(obj)->invalid_size_cache = 1;
@@ -302,10 +312,7 @@ void lv_label_get_letter_pos(const lv_obj_t * obj, uint32_t char_id, lv_point_t 
         if(byte_id < ofs + n || (last && byte_id == ofs + n && !ends_nl)) {
             int32_t x = lv_text_get_width(txt + ofs, byte_id - ofs, font, ls);
             if(byte_id > ofs) x += ls;
-            lv_text_align_t al = lv_obj_calculate_style_text_align(obj, LV_PART_MAIN, txt);
-            int32_t cw = lv_obj_get_content_width(obj);
-            if(al == LV_TEXT_ALIGN_CENTER) x += (cw - lw) / 2;
-            else if(al == LV_TEXT_ALIGN_RIGHT) x += cw - lw;
+            x += line_start_x(obj, txt, lw);
             pos->x = x;
             pos->y = y;
             return;
@@ -316,10 +323,7 @@ void lv_label_get_letter_pos(const lv_obj_t * obj, uint32_t char_id, lv_point_t 
     pos->x = 0;
     pos->y = y;
     if(total == 0) return;
-    lv_text_align_t al = lv_obj_calculate_style_text_align(obj, LV_PART_MAIN, txt);
-    int32_t cw = lv_obj_get_content_width(obj);
-    if(al == LV_TEXT_ALIGN_CENTER) pos->x = cw / 2;
-    else if(al == LV_TEXT_ALIGN_RIGHT) pos->x = cw;
+    pos->x = line_start_x(obj, txt, 0);
 }
 
 uint32_t lv_label_get_letter_on(const lv_obj_t * obj, lv_point_t * pos_in, bool bidi)
@@ -341,11 +345,7 @@ uint32_t lv_label_get_letter_on(const lv_obj_t * obj, lv_point_t * pos_in, bool 
         uint32_t n = lv_text_get_next_line(txt + ofs, total - ofs, font, ls, max_w, &lw, flag);
         if(n == 0) break;
         if(pos_in->y < y + line_h + line_sp || ofs + n >= total) {
-            lv_text_align_t al = lv_obj_calculate_style_text_align(obj, LV_PART_MAIN, txt);
-            int32_t cw = lv_obj_get_content_width(obj);
-            int32_t x = 0;
-            if(al == LV_TEXT_ALIGN_CENTER) x = (cw - lw) / 2;
-            else if(al == LV_TEXT_ALIGN_RIGHT) x = cw - lw;
+            int32_t x = line_start_x(obj, txt, lw);
             uint32_t i = ofs;
             while(i < ofs + n) {
                 uint32_t prev = i;
