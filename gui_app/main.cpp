@@ -11,23 +11,30 @@
 namespace {
 
 // ROBOT_DISPLAY=sdl puts the desktop in a window on a PC, the mouse acting
-// as the touch screen; anything else uses the Linux frame buffer.
+// as the touch screen; anything else uses the Linux frame buffer. A graphics
+// library built without its SDL driver (the board's) always uses the latter.
+#if LV_USE_SDL
 bool use_sdl(void) { return std::strcmp(getenv_default("ROBOT_DISPLAY", "fbdev"), "sdl") == 0; }
+#endif
 
 void lv_linux_disp_init(void) {
+#if LV_USE_SDL
   if (use_sdl()) {
     lv_sdl_window_create(320, 240);
     return;
   }
+#endif
   lv_display_t *disp = lv_linux_fbdev_create();
   lv_linux_fbdev_set_file(disp, getenv_default("LV_LINUX_FBDEV_DEVICE", "/dev/fb0"));
 }
 
 void lv_linux_indev_init(void) {
+#if LV_USE_SDL
   if (use_sdl()) {
     lv_sdl_mouse_create();
     return;
   }
+#endif
   lv_evdev_create(LV_INDEV_TYPE_POINTER,
                   getenv_default("LV_LINUX_EVDEV_POINTER_DEVICE", "/dev/input/event0"));
 }

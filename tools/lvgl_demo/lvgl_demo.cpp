@@ -138,7 +138,7 @@ int main(int argc, char ** argv)
 
     lv_init();
     if(sdl) {
-#ifdef LV_SDL_AVAILABLE
+#if LV_USE_SDL
         lv_sdl_window_create(320, 240);
         lv_sdl_mouse_create();
 #else

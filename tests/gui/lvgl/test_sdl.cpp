@@ -1,7 +1,7 @@
 // The desktop window driver, on SDL's dummy video driver (no display needed).
 #include "lvgl_fixture.h"
 
-#ifdef LV_SDL_AVAILABLE
+#if LV_USE_SDL
 #include <SDL2/SDL.h>
 #include <stdlib.h>
 
