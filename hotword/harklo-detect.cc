@@ -1,5 +1,7 @@
 #include "harklo-detect.h"
 
+#include <type_traits>
+
 #include "harklo-debug.h"
 #include "harklo-detect-api.h"
 
@@ -39,6 +41,28 @@ std::unique_ptr<WaveHeader> MakeHeader(int32_t sample_rate) {
   return header;
 }
 
+// Builds a configured pipeline's stages and gives the header of its input.
+template <class Pipeline>
+std::unique_ptr<WaveHeader> InitPipeline(Pipeline* pipeline) {
+  pipeline->Init();
+  std::unique_ptr<WaveHeader> header =
+      MakeHeader(pipeline->GetPipelineSampleRate());
+  pipeline->SetMaxAudioAmplitude(GetMaxWaveAmplitude(*header));
+  return header;
+}
+
+// Sample arrays in the header's layout: floats are full-scale 1.0 and are
+// brought to the integer scale of the sample width; integers stay as they are.
+template <class T>
+Matrix ArraySamples(const WaveHeader& header, const T* data, int array_length) {
+  const float scale = std::is_floating_point<T>::value
+                          ? GetMaxWaveAmplitude(header)
+                          : 1.0f;
+  Matrix samples;
+  SamplesToMatrix(header, data, array_length, scale, &samples);
+  return samples;
+}
+
 }  // namespace
 
 HarkloDetect::HarkloDetect(const std::string& resource_filename,
@@ -49,11 +73,7 @@ HarkloDetect::HarkloDetect(const std::string& resource_filename,
   std::unique_ptr<PipelineDetect> pipeline(new PipelineDetect(options));
   pipeline->SetResource(resource_filename);
   pipeline->SetModel(model_str);
-  pipeline->Init();
-  std::unique_ptr<WaveHeader> header =
-      MakeHeader(pipeline->GetPipelineSampleRate());
-  pipeline->SetMaxAudioAmplitude(GetMaxWaveAmplitude(*header));
-  wave_header_ = std::move(header);
+  wave_header_ = InitPipeline(pipeline.get());
   pipeline_ = std::move(pipeline);
 }
 
@@ -80,26 +100,22 @@ int HarkloDetect::RunDetection(const std::string& data, bool is_end) {
 int HarkloDetect::RunDetection(const float* data, int array_length,
                                bool is_end) {
   if (data == nullptr) HARKLO_ERR << "HarkloDetect: data is NULL.";
-  Matrix samples;
-  SamplesToMatrix(*wave_header_, data, array_length,
-                  GetMaxWaveAmplitude(*wave_header_), &samples);
-  return pipeline_->RunDetection(samples, is_end);
+  return pipeline_->RunDetection(ArraySamples(*wave_header_, data, array_length),
+                        is_end);
 }
 
 int HarkloDetect::RunDetection(const int16_t* data, int array_length,
                                bool is_end) {
   if (data == nullptr) HARKLO_ERR << "HarkloDetect: data is NULL.";
-  Matrix samples;
-  SamplesToMatrix(*wave_header_, data, array_length, 1.0f, &samples);
-  return pipeline_->RunDetection(samples, is_end);
+  return pipeline_->RunDetection(ArraySamples(*wave_header_, data, array_length),
+                        is_end);
 }
 
 int HarkloDetect::RunDetection(const int32_t* data, int array_length,
                                bool is_end) {
   if (data == nullptr) HARKLO_ERR << "HarkloDetect: data is NULL.";
-  Matrix samples;
-  SamplesToMatrix(*wave_header_, data, array_length, 1.0f, &samples);
-  return pipeline_->RunDetection(samples, is_end);
+  return pipeline_->RunDetection(ArraySamples(*wave_header_, data, array_length),
+                        is_end);
 }
 
 void HarkloDetect::SetSensitivity(const std::string& sensitivity_str) {
@@ -142,11 +158,7 @@ HarkloVad::HarkloVad(const std::string& resource_filename) {
   options.apply_frontend = false;
   std::unique_ptr<PipelineVad> pipeline(new PipelineVad(options));
   pipeline->SetResource(resource_filename);
-  pipeline->Init();
-  std::unique_ptr<WaveHeader> header =
-      MakeHeader(pipeline->GetPipelineSampleRate());
-  pipeline->SetMaxAudioAmplitude(GetMaxWaveAmplitude(*header));
-  wave_header_ = std::move(header);
+  wave_header_ = InitPipeline(pipeline.get());
   pipeline_ = std::move(pipeline);
 }
 
@@ -172,24 +184,20 @@ int HarkloVad::RunVad(const std::string& data, bool is_end) {
 
 int HarkloVad::RunVad(const float* data, int array_length, bool is_end) {
   if (data == nullptr) HARKLO_ERR << "HarkloVad: data is NULL.";
-  Matrix samples;
-  SamplesToMatrix(*wave_header_, data, array_length,
-                  GetMaxWaveAmplitude(*wave_header_), &samples);
-  return pipeline_->RunVad(samples, is_end);
+  return pipeline_->RunVad(ArraySamples(*wave_header_, data, array_length),
+                        is_end);
 }
 
 int HarkloVad::RunVad(const int16_t* data, int array_length, bool is_end) {
   if (data == nullptr) HARKLO_ERR << "HarkloVad: data is NULL.";
-  Matrix samples;
-  SamplesToMatrix(*wave_header_, data, array_length, 1.0f, &samples);
-  return pipeline_->RunVad(samples, is_end);
+  return pipeline_->RunVad(ArraySamples(*wave_header_, data, array_length),
+                        is_end);
 }
 
 int HarkloVad::RunVad(const int32_t* data, int array_length, bool is_end) {
   if (data == nullptr) HARKLO_ERR << "HarkloVad: data is NULL.";
-  Matrix samples;
-  SamplesToMatrix(*wave_header_, data, array_length, 1.0f, &samples);
-  return pipeline_->RunVad(samples, is_end);
+  return pipeline_->RunVad(ArraySamples(*wave_header_, data, array_length),
+                        is_end);
 }
 
 void HarkloVad::SetAudioGain(float audio_gain) {
