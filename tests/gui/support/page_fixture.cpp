@@ -41,16 +41,7 @@ void PageFixture::SetUp() {
   old_cwd_ = cwd;
   std::filesystem::copy_file(ROBOT_TEST_RUNTIME "/gaode_adcode.json", dir.file("gaode_adcode.json"));
   ASSERT_EQ(0, chdir(dir.path().c_str()));
-  std::string gpio = dir.path() + "/fsroot/sys/class/gpio";
-  for (int line : {4, 32, 33, 35, 36}) {
-    std::string d = gpio + "/gpio" + std::to_string(line);
-    std::filesystem::create_directories(d);
-    robot_test::write_file(d + "/value", "x");
-    robot_test::write_file(d + "/direction", "in");
-  }
-  robot_test::write_file(gpio + "/export", "");
-  std::filesystem::create_directories(dir.path() + "/fsroot/sys/class/backlight/backlight");
-  robot_test::write_file(dir.path() + "/fsroot/sys/class/backlight/backlight/brightness", "");
+  robot_test::make_fake_sysfs(dir.path());
   // No query at start-up, and a chat server on loopback where nothing listens.
   parameters = {{"auto_time", "false"},
                 {"auto_location", "false"},
