@@ -424,11 +424,12 @@ TEST_F(Widgets, CalendarHeaderDropdownsChangeTheShownMonth)
     lv_obj_t * list = lv_dropdown_get_list(month_dd);
     ASSERT_NE(list, nullptr);
     lv_obj_update_layout(list);
+    // the options are the lines of the list's label, which scrolls with the list
     lv_area_t la;
-    lv_obj_get_content_coords(list, &la);
+    lv_obj_get_coords(lv_obj_get_child(list, 0), &la);
     const lv_font_t * font = lv_obj_get_style_text_font(list, LV_PART_MAIN);
     int32_t row = lv_font_get_line_height(font) + lv_obj_get_style_text_line_space(list, LV_PART_MAIN);
-    h.tap(la.x1 + 10, la.y1 + row * 4 + row / 2); // "05"
+    h.tap(la.x1 + 10, la.y1 + row * 4 + lv_font_get_line_height(font) / 2); // "05"
     h.run(20);
     EXPECT_EQ(lv_calendar_get_showed_date(cal)->month, 5);
     EXPECT_EQ(lv_calendar_get_showed_date(cal)->year, 2025);
