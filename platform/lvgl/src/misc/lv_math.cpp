@@ -7,9 +7,23 @@
 
 int32_t lv_trigo_sin(int16_t angle)
 {
+    /* sine of whole degrees in 1/32767 steps, the extremes rounded to 1 (32768) */
+    static int16_t table[91];
+    static bool ready = false;
+    if(!ready) {
+        for(int i = 0; i <= 90; i++) table[i] = static_cast<int16_t>(lround(sin(i * M_PI / 180.0) * 32767.0));
+        ready = true;
+    }
     int32_t a = angle % 360;
     if(a < 0) a += 360;
-    return static_cast<int32_t>(lround(sin(a * M_PI / 180.0) * LV_TRIGO_SIN_MAX));
+    int32_t r;
+    if(a < 90) r = table[a];
+    else if(a < 180) r = table[180 - a];
+    else if(a < 270) r = -table[a - 180];
+    else r = -table[360 - a];
+    if(r == 32767) return 32768;
+    if(r == -32767) return -32768;
+    return r;
 }
 
 int32_t lv_bezier3(int32_t t, int32_t u0, uint32_t u1, int32_t u2, int32_t u3)
