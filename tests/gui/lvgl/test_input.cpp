@@ -79,6 +79,7 @@ TEST_F(LvglTest, GestureFromAChildGoesToTheScreen)
     lv_obj_center(btn);
     log_input_events(scr, "scr");
     log_input_events(btn, "btn");
+    run(40); /* a press finds what the last layout placed */
     press(140, 120);
     run(40);
     for(int x = 140; x <= 240; x += 10) {
@@ -150,12 +151,13 @@ TEST_F(LvglTest, ProgrammaticStateChangesSendNoValueChanged)
     lv_obj_add_state(btn, LV_STATE_CHECKED);
     lv_obj_remove_state(btn, LV_STATE_CHECKED);
     EXPECT_TRUE(g_events.empty());
+    run(40);
     tap(160, 120, 60, 60);
     EXPECT_NE(std::find(g_events.begin(), g_events.end(), "btn:VALUE_CHANGED"), g_events.end());
     EXPECT_TRUE(lv_obj_has_state(btn, LV_STATE_CHECKED));
 }
 
-TEST_F(LvglTest, WaitReleaseDropsTheRestOfThePress)
+TEST_F(LvglTest, WaitReleaseDropsTheRestOfThePressAndLosesItAtTheRelease)
 {
     g_events.clear();
     lv_obj_t * scr = plain_screen();
@@ -163,8 +165,9 @@ TEST_F(LvglTest, WaitReleaseDropsTheRestOfThePress)
     log_input_events(btn, "btn");
     lv_obj_add_event_cb(btn, [](lv_event_t * e) { lv_indev_wait_release(lv_event_get_indev(e)); }, LV_EVENT_PRESSED,
                         nullptr);
+    run(40);
     tap(160, 120, 600, 60);
-    EXPECT_EQ(g_events, std::vector<std::string>{"btn:PRESSED"});
+    EXPECT_EQ(g_events, (std::vector<std::string>{"btn:PRESSED", "btn:PRESS_LOST"}));
     EXPECT_FALSE(lv_obj_has_state(btn, LV_STATE_PRESSED));
 }
 

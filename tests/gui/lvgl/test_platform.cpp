@@ -104,6 +104,7 @@ TEST_F(LvglTest, EvdevReadsTouchesFromAFifo)
     static int clicks;
     clicks = 0;
     lv_obj_add_event_cb(btn, [](lv_event_t *) { clicks++; }, LV_EVENT_CLICKED, nullptr);
+    run(40); /* laid out before the touch */
 
     /* Multi-touch position, touch key and sync; then the release in the same burst. */
     write_ev(wfd, EV_ABS, ABS_MT_TRACKING_ID, 1);

@@ -298,6 +298,7 @@ TEST_F(Widgets, ModalMessageBoxBlocksTouchesBeneathAndClosesFromItsButton)
     lv_obj_center(below);
     EventCounter clicked;
     clicked.attach(below, LV_EVENT_CLICKED);
+    h.run(40); // a press finds what the last layout placed
     h.tap(10, 10);
     ASSERT_EQ(clicked.count, 1);
 
@@ -306,7 +307,7 @@ TEST_F(Widgets, ModalMessageBoxBlocksTouchesBeneathAndClosesFromItsButton)
     lv_msgbox_add_text(mbox, "Time set success.");
     lv_obj_t * close = lv_msgbox_add_close_button(mbox);
     EXPECT_EQ(lv_obj_get_child_count(lv_layer_top()), 1u);
-    h.run(20);
+    h.run(40); // laid out by the next refresh
     h.tap(10, 10); // outside the box, on the backdrop
     EXPECT_EQ(clicked.count, 1);
 

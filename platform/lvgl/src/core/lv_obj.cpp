@@ -295,6 +295,37 @@ static void lv_obj_event(const lv_obj_class_t *, lv_event_t * e)
         case LV_EVENT_PRESS_LOST:
             lv_obj_remove_state(obj, LV_STATE_PRESSED);
             break;
+        case LV_EVENT_FOCUSED: {
+            if(lv_obj_has_flag(obj, LV_OBJ_FLAG_SCROLL_ON_FOCUS)) lv_obj_scroll_to_view_recursive(obj, LV_ANIM_ON);
+            bool editing = lv_group_get_editing(lv_obj_get_group(obj));
+            lv_state_t state = LV_STATE_FOCUSED;
+            lv_indev_t * indev = lv_indev_active();
+            if(indev == nullptr) indev = lv_event_get_indev(e);
+            lv_indev_type_t t = lv_indev_get_type(indev);
+            if(t == LV_INDEV_TYPE_KEYPAD || t == LV_INDEV_TYPE_ENCODER) state |= LV_STATE_FOCUS_KEY;
+            if(editing) {
+                lv_obj_add_state(obj, state | LV_STATE_EDITED);
+            }
+            else {
+                lv_obj_add_state(obj, state);
+                lv_obj_remove_state(obj, LV_STATE_EDITED);
+            }
+            break;
+        }
+        case LV_EVENT_DEFOCUSED:
+            lv_obj_remove_state(obj, LV_STATE_FOCUSED | LV_STATE_EDITED | LV_STATE_FOCUS_KEY);
+            break;
+        case LV_EVENT_SCROLL_BEGIN:
+            lv_obj_add_state(obj, LV_STATE_SCROLLED);
+            break;
+        case LV_EVENT_SCROLL_END:
+            lv_obj_remove_state(obj, LV_STATE_SCROLLED);
+            if(lv_obj_get_scrollbar_mode(obj) == LV_SCROLLBAR_MODE_ACTIVE) lv_obj_invalidate(obj);
+            break;
+        case LV_EVENT_CHILD_DELETED:
+            obj->readjust_scroll_after_layout = 1;
+            lv_obj_mark_layout_as_dirty(obj);
+            break;
         case LV_EVENT_REFR_EXT_DRAW_SIZE: {
             int32_t d = lv_obj_calculate_ext_draw_size(obj, LV_PART_MAIN);
             lv_event_set_ext_draw_size(e, d);
