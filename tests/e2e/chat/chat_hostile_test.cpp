@@ -54,11 +54,22 @@ TEST_F(Hostile, StopIsHandledWithinTwoSecondsDuringAnEventFlood) {
     StartIdle(server);
     server.Flood(1, kAsr, 50000);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    fprintf(stderr, "-- stop requested\n");
     const Clock::time_point stop = Clock::now();
     stop_aichat_app(app_);
     EXPECT_LT(WaitForEnd(stop, 20), std::chrono::seconds(2));
     const std::string log = Finish();
     EXPECT_NE(log.find("Too many events queued"), std::string::npos);
+    // The stop went before the events still queued: hardly one of them was
+    // handled between the request and the stop state.
+    const size_t requested = log.find("-- stop requested\n");
+    const size_t stopping = log.find("Into stopping state.", requested);
+    ASSERT_NE(stopping, std::string::npos) << log.substr(0, 4000);
+    const std::string between = log.substr(requested, stopping - requested);
+    size_t handled = 0;
+    for (size_t at = 0; (at = between.find("is not handled in current state.", at)) != std::string::npos; ++at)
+        ++handled;
+    EXPECT_LE(handled, 1u) << between;
 }
 
 TEST_F(Hostile, AFloodBeforeTheHelloDoesNotStarveTheStartUp) {
