@@ -63,6 +63,11 @@ int run_in_child(F fn, int seconds) {
 // too. For a child of run_in_child: it cannot be undone.
 void drop_file_permission_override();
 
+// A fake sysfs under `dir`/fsroot (ROBOT_FS_ROOT of set_safe_environment):
+// the GPIO export file and the five desktop lines (value "x", direction
+// "in"), and the backlight's brightness file.
+void make_fake_sysfs(const std::string &dir);
+
 // Runs `fn` while capturing what it prints on standard output and error.
 struct Captured {
   std::string out;
