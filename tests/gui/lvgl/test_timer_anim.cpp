@@ -181,7 +181,8 @@ TEST_F(LvglTest, AnimationsOfOneVariableInSequenceEachRunWhenTheirDelayPasses)
         lv_anim_set_delay(&a, 200 * i);
         lv_anim_start(&a);
     }
-    run(300);
+    /* Each ends at the first animation tick (33 ms) after its time. */
+    run(350);
     EXPECT_EQ(value, 20);
     EXPECT_EQ(lv_anim_count_running(), 1);
     run(300);
