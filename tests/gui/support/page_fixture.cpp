@@ -75,7 +75,7 @@ void PageFixture::start() {
 void PageFixture::TearDown() {
   harness.reset();  // lv_deinit: screens, timers and animations go
   g_log = nullptr;
-  // The message box went with the library.
+  // The message box went with the top layer.
   current_mbox = nullptr;
   mbox_exist = 0;
   // The page records are the page manager's for the life of a process; a
