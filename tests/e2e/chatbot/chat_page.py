@@ -4,6 +4,7 @@ loopback chat server driven through its command line, the way to the page
 from the home page, and the face read from the frame buffer."""
 import glob
 import os
+import re
 import subprocess
 import time
 import unittest
@@ -27,6 +28,7 @@ SKIN = 0xFFCC99
 LABEL_GREY = 0x808080
 CHAT_ICON = (55, 75)               # on the second icon page
 CHAT_ICON_COLOUR = 0xA56CC1
+PRIMARY = 0x2196F3                 # the theme's primary colour: a message box's close button
 
 
 def white(c):
@@ -74,6 +76,11 @@ def home_clear(f):
     return f.count(close_to(CHAT_ICON_COLOUR, 12), (15, 35, 95, 115)) > 1000
 
 
+# One event line of the server: kind, connection, opcode, close code and
+# reason, payload (texts escaped).
+EVENT_LINE = re.compile(r"^(\S+) conn=(\S*) opcode=(\S*) code=(\S*) reason=(.*?) payload=(.*)$")
+
+
 class ChatServer(rh.Server):
     """The loopback WebSocket chat server: its events as dictionaries."""
 
@@ -83,13 +90,9 @@ class ChatServer(rh.Server):
     def events(self):
         out = []
         for line in self.lines():
-            kind, _, rest = line.partition(" ")
-            e = {"kind": kind}
-            for field in ("conn", "opcode", "code", "reason"):
-                start = rest.index(field + "=") + len(field) + 1
-                e[field] = rest[start:rest.index(" ", start)]
-            e["payload"] = rest[rest.index("payload=") + 8:]
-            out.append(e)
+            m = EVENT_LINE.match(line)
+            if m:
+                out.append(dict(zip(("kind", "conn", "opcode", "code", "reason", "payload"), m.groups())))
         return out
 
     def wait(self, pred, timeout=20, what="a server event"):
@@ -172,14 +175,11 @@ class ChatPageTestCase(rh.RobotTestCase):
         r.wait_output("Error: " + text, timeout, count)
 
     def close_msgbox(self, r):
-        """Touches the close mark at the right end of the box's title row."""
+        """Touches the box's close button (the theme's primary blue)."""
         f = r.settled_frame()
-        bright = [(x, y) for x, y, c in f.region(20, 40, 300, 200) if min(c) > 200]
-        self.assertTrue(bright, "no message box")
-        top = min(y for _, y in bright)
-        mark = [(x, y) for x, y in bright if top <= y <= top + 12 and x > 200]
-        self.assertTrue(mark, "no close mark")
-        r.tap(sum(x for x, _ in mark) // len(mark), sum(y for _, y in mark) // len(mark))
+        button = [(x, y) for x, y, c in f.region(150, 40, 319, 200) if close_to(PRIMARY, 20)(c)]
+        self.assertGreater(len(button), 100, "no close button")
+        r.tap(sum(x for x, _ in button) // len(button), sum(y for _, y in button) // len(button))
         r.wait_frame(home_clear, 5, "the home page without the box")
 
 
