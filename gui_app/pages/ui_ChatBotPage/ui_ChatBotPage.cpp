@@ -104,24 +104,16 @@ const FaceRow kListen[] = {
     {&ui_EyeLeft, 3000, 100, W, 50, 80, EASE_OUT, 0, 0, true},
 };
 
-// The hand rocks, then the listening face without its last two rows.
+// Listening rows that thinking plays too: all but the last two table rows;
+// its last one ends thinking.
+constexpr size_t kListenRowsShared = 12;
+
+// The hand rocks while the question mark fades; then the shared listening rows.
 const FaceRow kThinking[] = {
     {&ui_HandImg, 0, 500, OPA, 0, 255, LINEAR, 0, 0, false},
     {&ui_HandImg, 0, 500, ANGLE, -250, -150, EASE_IN_OUT, 750, 2, false},
     {&ui_QuestionImg, 1500, 500, OPA, 255, 0, LINEAR, 0, 0, false},
     {&ui_HandImg, 1500, 500, OPA, 255, 0, LINEAR, 0, 0, false},
-    {&ui_EyeRight, 0, 100, W, 80, 50, EASE_OUT, 0, 0, false},
-    {&ui_EyeLeft, 0, 100, W, 80, 50, EASE_OUT, 0, 0, false},
-    {&ui_QuestionImg, 0, 500, OPA, 0, 255, LINEAR, 0, 0, false},
-    {&ui_QuestionImg, 0, 500, ANGLE, -100, 100, EASE_IN_OUT, 750, 4, false},
-    {&ui_EyeRight, 1000, 100, W, 50, 80, EASE_OUT, 100, 1, false},
-    {&ui_EyeLeft, 1000, 100, W, 50, 80, EASE_OUT, 100, 1, false},
-    {&ui_EyeRight, 1000, 100, H, 80, 10, EASE_OUT, 100, 1, false},
-    {&ui_EyeLeft, 1000, 100, H, 80, 10, EASE_OUT, 100, 1, false},
-    {&ui_EyeRight, 2000, 100, W, 50, 80, EASE_OUT, 100, 1, false},
-    {&ui_EyeLeft, 2000, 100, W, 50, 80, EASE_OUT, 100, 1, false},
-    {&ui_EyeRight, 2000, 100, H, 80, 10, EASE_OUT, 100, 1, false},
-    {&ui_EyeLeft, 2000, 100, H, 80, 10, EASE_OUT, 100, 1, true},
 };
 
 // The mouth bounces and the eyes blink. The mouth rows that begin at
@@ -141,12 +133,15 @@ void begin_face_animation(void) {
   ui_chat_para.anim_done = 0;
 }
 
+void start_row(const FaceRow &r, bool completes) {
+  lv_lib_anim_user_animation(*r.obj, r.delay, r.time, r.from, r.to, 0, r.back, 0, r.runs, r.path, r.exec,
+                             completes ? _anim_complete_cb : nullptr);
+}
+
 // Starts every row at once, in table order; they run side by side.
 template <size_t N>
 void start_rows(const FaceRow (&rows)[N]) {
-  for (const FaceRow &r : rows)
-    lv_lib_anim_user_animation(*r.obj, r.delay, r.time, r.from, r.to, 0, r.back, 0, r.runs, r.path, r.exec,
-                               r.done ? _anim_complete_cb : nullptr);
+  for (const FaceRow &r : rows) start_row(r, r.done);
 }
 
 void show_info(const char *text) {
@@ -282,6 +277,7 @@ void _ListenMove_Animation(void) {
 void _ThinkingMove_Animation(void) {
   begin_face_animation();
   start_rows(kThinking);
+  for (size_t i = 0; i < kListenRowsShared; ++i) start_row(kListen[i], i + 1 == kListenRowsShared);
 }
 
 void _SpeakMove_Animation(void) {
