@@ -75,6 +75,9 @@ void PageFixture::start() {
 void PageFixture::TearDown() {
   harness.reset();  // lv_deinit: screens, timers and animations go
   g_log = nullptr;
+  // The message box went with the top layer.
+  current_mbox = nullptr;
+  mbox_exist = 0;
   // The page records are the page manager's for the life of a process; a
   // test gives them back so the next start-up registers afresh.
   for (uint8_t i = 0; i < page_manager.page_count && i < LV_LIB_PM_MAX_PAGES; ++i) {
@@ -85,6 +88,17 @@ void PageFixture::TearDown() {
   lv_lib_stack_destroy(&page_manager.stack);
   std::memset(&page_manager, 0, sizeof(page_manager));
   ASSERT_EQ(0, chdir(old_cwd_.c_str()));
+}
+
+void PageFixture::run_real(uint32_t ms) {
+  for (uint32_t t = 0; t < ms; t += 5) {
+    usleep(5000);
+    run(5);
+  }
+}
+
+std::string PageFixture::gpio_value(int line) const {
+  return robot_test::read_file(dir.file("fsroot/sys/class/gpio/gpio" + std::to_string(line) + "/value"));
 }
 
 void PageFixture::tap(lv_obj_t *obj) {
