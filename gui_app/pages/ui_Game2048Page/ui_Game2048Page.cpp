@@ -72,6 +72,9 @@ void ui_event_new_game_btn(lv_event_t *e) {
 
 void ui_event_return_btn(lv_event_t *e) {
   if (lv_event_get_code(e) != LV_EVENT_LONG_PRESSED) return;
+  // The finger is still down: its release must not click what the previous
+  // page has under it (the home page's 2048 icon lies under this button).
+  lv_indev_wait_release(lv_indev_active());
   lv_lib_pm_OpenPrePage(&page_manager);
 }
 

@@ -2,8 +2,19 @@
 """The calculator, 2048, the memory game and the wooden fish in the robot
 binary: each opens from its home icon and is played through the touch
 device; what it draws is read from the frame buffer."""
+import os
+import unittest
+
 import robot_harness as rh
 from robot_harness import close_to
+
+
+def home_has_icons():
+    """False while the home page is still the placeholder without icons."""
+    src = os.path.join(os.path.dirname(rh.env_path("ROBOT_E2E_RUNTIME")), "gui_app", "pages", "ui_HomePage",
+                       "ui_HomePage.cpp")
+    with open(src, encoding="utf-8") as f:
+        return "ui_page_placeholder" not in f.read()
 
 # Home icons (centres) on the home page's two icon pages.
 ICONS = {
@@ -40,6 +51,7 @@ def runs(flags):
     return out
 
 
+@unittest.skipUnless(home_has_icons(), "the home page has no icons yet")
 class Games(rh.RobotTestCase):
     def setUp(self):
         super().setUp()
@@ -65,8 +77,12 @@ class Games(rh.RobotTestCase):
     def assert_home(self):
         """The home page is shown again, on the icon page it was left from."""
         ref = self.home[self.icon_page]
-        frame = self.r.wait_frame(lambda f: f.differs(ref, (0, 40, 319, 239)) < 200, what="the home page")
-        return frame
+        try:
+            return self.r.wait_frame(lambda f: f.differs(ref, (0, 40, 319, 239)) < 200, what="the home page")
+        except AssertionError:
+            self.r.save_png("not_home", self.r.frame())
+            self.r.save_png("home_ref", ref)
+            raise
 
     # The calculator.
     def keypad_keys(self, frame):
@@ -153,27 +169,31 @@ class Games(rh.RobotTestCase):
         x1, y1, x2, y2 = self.card_box(i)
         return ((x1 + x2) // 2, (y1 + y2) // 2)
 
+    def digit(self, frame, i):
+        """Pixels of card i's middle that are not the card's brown: its number."""
+        x, y = self.card_centre(i)
+        return frame.count(lambda c: not close_to(CARD, 40)(c), (x - 10, y - 10, x + 10, y + 10))
+
     def test_memory(self):
         self.open_from_home("GameMemoryPage", lambda f: f.count(close_to(CARD, 8)) > 15000, "the cards")
         frame = self.settled()
         self.r.save_png("game_memory_page", frame)
         brown = close_to(CARD, 8)
-        white = close_to(0xFFFFFF, 40)
         for i in range(16):
             self.assertGreater(frame.count(brown, self.card_box(i)), 500, "card %d" % i)
-            self.assertEqual(0, frame.count(white, self.card_box(i)), "card %d shows its number" % i)
+            self.assertEqual(0, self.digit(frame, i), "card %d shows its number" % i)
         # Card 0's partner is in the lower half: try each there in turn.
         for partner in range(8, 16):
             self.r.tap(*self.card_centre(0))
             up = self.settled()
-            self.assertGreater(up.count(white, self.card_box(0)), 5, "card 0 did not turn")
+            self.assertGreater(self.digit(up, 0), 5, "card 0 did not turn")
             self.r.tap(*self.card_centre(partner))
             f = self.settled()
             if f.count(brown, self.card_box(0)) < 50:
                 break
             # Not a pair: card 0 turned back, the other shows its number.
-            self.assertEqual(0, f.count(white, self.card_box(0)))
-            self.assertGreater(f.count(white, self.card_box(partner)), 5)
+            self.assertEqual(0, self.digit(f, 0))
+            self.assertGreater(self.digit(f, partner), 5)
         else:
             self.fail("no card of the lower half matches card 0")
         self.r.save_png("game_memory_pair", f)

@@ -277,13 +277,27 @@ TEST_F(Game2048Page, FullBoardIgnoresSwipesUntilRestart) {
   EXPECT_EQ("Sc:    0", score_text());
 }
 
+int g_clicks = 0;
+
 TEST_F(Game2048Page, BackActsOnALongPressOnly) {
   tap(back);
   run(300);
   EXPECT_EQ("Game2048Page", current_page());
+  // Held: the home page comes while the finger is still down, and its
+  // release clicks nothing there.
   lv_point_t p = centre(back);
-  long_press(p.x, p.y);
-  run(200);
+  harness->press(p.x, p.y);
+  run(700);
+  ASSERT_EQ("HomePage", current_page());
+  lv_obj_t *under = lv_button_create(lv_screen_active());
+  lv_obj_set_size(under, 80, 80);
+  lv_obj_set_pos(under, p.x - 40, p.y - 40);
+  g_clicks = 0;
+  lv_obj_add_event_cb(under, [](lv_event_t *) { ++g_clicks; }, LV_EVENT_CLICKED, nullptr);
+  run(100);
+  harness->release();
+  run(100);
+  EXPECT_EQ(0, g_clicks);
   EXPECT_EQ("HomePage", current_page());
 }
 
