@@ -9,58 +9,44 @@ cal_str_t CalStr;
 cal_num_stack_t NumStack;
 cal_sym_stack_t SymStack;
 
-uint8_t strput(cal_str_t *s, char c) {
-  if (s->count >= CAL_STR_SIZE) return 255;
-  s->str[s->count++] = c;
+namespace {
+
+// The buffer and both stacks are an array with a count.
+template <typename T, size_t N>
+uint8_t put(T (&items)[N], uint8_t &count, T x) {
+  if (count >= N) return 255;
+  items[count++] = x;
   return 0;
 }
 
-uint8_t strdel(cal_str_t *s) {
-  if (s->count == 0) return 255;
-  s->str[--s->count] = 0;
+template <typename T, size_t N>
+uint8_t del(T (&items)[N], uint8_t &count) {
+  if (count == 0) return 255;
+  items[--count] = T();
   return 0;
 }
 
+}  // namespace
+
+uint8_t strput(cal_str_t *s, char c) { return put(s->str, s->count, c); }
+uint8_t strdel(cal_str_t *s) { return del(s->str, s->count); }
 uint8_t strstack_isEmpty(const cal_str_t *s) { return s->count == 0; }
-
 uint8_t strclear(cal_str_t *s) {
   *s = cal_str_t{};
   return 0;
 }
 
-uint8_t NumStackPut(cal_num_stack_t *s, double x) {
-  if (s->count >= CAL_STACK_SIZE) return 255;
-  s->num[s->count++] = x;
-  return 0;
-}
-
-uint8_t NumStackDel(cal_num_stack_t *s) {
-  if (s->count == 0) return 255;
-  s->num[--s->count] = 0;
-  return 0;
-}
-
+uint8_t NumStackPut(cal_num_stack_t *s, double x) { return put(s->num, s->count, x); }
+uint8_t NumStackDel(cal_num_stack_t *s) { return del(s->num, s->count); }
 uint8_t NumStack_isEmpty(const cal_num_stack_t *s) { return s->count == 0; }
-
 uint8_t NumStackClear(cal_num_stack_t *s) {
   *s = cal_num_stack_t{};
   return 0;
 }
 
-uint8_t SymStackPut(cal_sym_stack_t *s, char c) {
-  if (s->count >= CAL_STACK_SIZE) return 255;
-  s->sym[s->count++] = c;
-  return 0;
-}
-
-uint8_t SymStackDel(cal_sym_stack_t *s) {
-  if (s->count == 0) return 255;
-  s->sym[--s->count] = 0;
-  return 0;
-}
-
+uint8_t SymStackPut(cal_sym_stack_t *s, char c) { return put(s->sym, s->count, c); }
+uint8_t SymStackDel(cal_sym_stack_t *s) { return del(s->sym, s->count); }
 uint8_t SymStack_isEmpty(const cal_sym_stack_t *s) { return s->count == 0; }
-
 uint8_t SymStackClear(cal_sym_stack_t *s) {
   *s = cal_sym_stack_t{};
   return 0;
