@@ -17,7 +17,7 @@ void new_game(void) {
   lv_buttonmatrix_set_map(ui_Game2048BtnM, Game_2048.map);
 }
 
-lv_obj_t *side_button(const char *text, int32_t y, lv_event_cb_t cb) {
+void side_button(const char *text, int32_t y, lv_event_cb_t cb) {
   lv_obj_t *button = lv_button_create(ui_Game2048Page);
   lv_obj_set_size(button, 85, 35);
   lv_obj_align(button, LV_ALIGN_RIGHT_MID, -5, y);
@@ -26,7 +26,6 @@ lv_obj_t *side_button(const char *text, int32_t y, lv_event_cb_t cb) {
   lv_obj_set_style_text_font(label, &lv_font_montserrat_20, 0);
   lv_obj_center(label);
   lv_obj_add_event_cb(button, cb, LV_EVENT_LONG_PRESSED, nullptr);
-  return button;
 }
 
 }  // namespace
