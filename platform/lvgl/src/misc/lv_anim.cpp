@@ -50,12 +50,15 @@ void exec_value(lv_anim_t * a, int32_t v)
     if(!a->deleted && a->custom_exec_cb) a->custom_exec_cb(a, v);
 }
 
-/* Another animation of the same variable and callback gives way to a that starts now. */
+/* Another animation of the same variable and callback that already runs (or
+ * applied its start value early) gives way to a that starts now; one still
+ * waiting for its delay stays. */
 void remove_concurrent(lv_anim_t * a)
 {
     if(a->exec_cb == nullptr && a->custom_exec_cb == nullptr) return;
     for(lv_anim_t * o = g_head; o; o = o->next) {
         if(o == a || o->deleted) continue;
+        if(o->act_time < 0 && !o->early_apply) continue;
         if(o->var != a->var) continue;
         if(a->exec_cb && o->exec_cb != a->exec_cb) continue;
         if(!a->exec_cb && o->custom_exec_cb != a->custom_exec_cb) continue;
