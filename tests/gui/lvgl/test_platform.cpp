@@ -86,10 +86,7 @@ TEST_F(LvglTest, EvdevReadsTouchesFromAFifo)
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string fifo = std::string(dir) + "/touch";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const char * saved = getenv("LV_LINUX_EVDEV_POINTER_DEVICE");
-    std::string saved_path = saved ? saved : "";
-    setenv("LV_LINUX_EVDEV_POINTER_DEVICE", fifo.c_str(), 1);
-    lv_indev_t * ev = lv_evdev_create(LV_INDEV_TYPE_POINTER, "/dev/input/event0");
+    lv_indev_t * ev = lv_evdev_create(LV_INDEV_TYPE_POINTER, fifo.c_str());
     ASSERT_NE(ev, nullptr);
     lv_indev_delete(indev); /* only the FIFO drives the pointer */
     indev = nullptr;
@@ -136,7 +133,6 @@ TEST_F(LvglTest, EvdevReadsTouchesFromAFifo)
     EXPECT_EQ(clicks, 1);
 
     close(wfd);
-    setenv("LV_LINUX_EVDEV_POINTER_DEVICE", saved_path.c_str(), 1);
     lv_indev_delete(ev);
     unlink(fifo.c_str());
     rmdir(dir);
@@ -151,10 +147,7 @@ TEST_F(LvglTest, EvdevRelativeMotionSaturates)
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string fifo = std::string(dir) + "/mouse";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const char * saved = getenv("LV_LINUX_EVDEV_POINTER_DEVICE");
-    std::string saved_path = saved ? saved : "";
-    setenv("LV_LINUX_EVDEV_POINTER_DEVICE", fifo.c_str(), 1);
-    lv_indev_t * ev = lv_evdev_create(LV_INDEV_TYPE_POINTER, "/dev/input/event0");
+    lv_indev_t * ev = lv_evdev_create(LV_INDEV_TYPE_POINTER, fifo.c_str());
     ASSERT_NE(ev, nullptr);
     lv_indev_delete(indev);
     indev = nullptr;
@@ -185,7 +178,6 @@ TEST_F(LvglTest, EvdevRelativeMotionSaturates)
     }
 
     close(wfd);
-    setenv("LV_LINUX_EVDEV_POINTER_DEVICE", saved_path.c_str(), 1);
     lv_indev_delete(ev);
     unlink(fifo.c_str());
     rmdir(dir);

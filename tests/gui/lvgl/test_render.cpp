@@ -25,6 +25,7 @@ protected:
         path = tmpl;
         fb = lv_linux_fbdev_create();
         lv_linux_fbdev_set_file(fb, path.c_str());
+        lv_tick_set_cb(lvtest::Clock::get); /* the driver set a tick of its own */
         lv_display_set_default(fb);
         scr = lv_obj_create(nullptr);
         lv_obj_remove_style_all(scr);
