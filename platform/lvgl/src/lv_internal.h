@@ -10,6 +10,10 @@
 #include "display/lv_display_private.h"
 #include "indev/lv_indev_private.h"
 #include "indev/lv_indev_scroll.h"
+#include "draw/lv_draw_private.h"
+#include "misc/lv_area_private.h"
+#include "misc/lv_event_private.h"
+#include "misc/lv_text_private.h"
 
 #ifdef __cplusplus
 extern "C" {

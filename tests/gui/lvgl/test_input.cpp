@@ -11,10 +11,21 @@ using lvtest::LvglTest;
 namespace {
 std::vector<std::string> g_events;
 
+const char * code_name(lv_event_code_t c)
+{
+    switch(c) {
+#define NAME(n) case LV_EVENT_##n: return #n;
+        NAME(PRESSED) NAME(LONG_PRESSED) NAME(RELEASED) NAME(SHORT_CLICKED) NAME(CLICKED) NAME(GESTURE)
+        NAME(PRESS_LOST) NAME(VALUE_CHANGED) NAME(SCROLL_BEGIN)
+#undef NAME
+        default: return "?";
+    }
+}
+
 void log_event(lv_event_t * e)
 {
     const char * who = static_cast<const char *>(lv_event_get_user_data(e));
-    g_events.push_back(std::string(who) + ":" + lv_event_code_get_name(lv_event_get_code(e)));
+    g_events.push_back(std::string(who) + ":" + code_name(lv_event_get_code(e)));
 }
 
 void log_input_events(lv_obj_t * obj, const char * who)

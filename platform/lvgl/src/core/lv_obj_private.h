@@ -57,6 +57,9 @@ struct _lv_obj_t {
     lv_display_t * disp;   /**< for screens: their display */
 };
 
+/** Run the destructors of obj's classes, from its own class to the base. */
+void lv_obj_destruct(lv_obj_t * obj);
+
 #ifdef __cplusplus
 }
 #endif

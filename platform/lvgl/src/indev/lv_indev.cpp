@@ -816,11 +816,8 @@ lv_display_t * lv_indev_get_display(const lv_indev_t * indev) { return indev->di
 void * lv_indev_get_user_data(const lv_indev_t * indev) { return indev->user_data; }
 void * lv_indev_get_driver_data(const lv_indev_t * indev) { return indev->driver_data; }
 void lv_indev_set_long_press_time(lv_indev_t * indev, uint16_t t) { indev->long_press_time = t; }
-void lv_indev_set_long_press_repeat_time(lv_indev_t * indev, uint16_t t) { indev->long_press_repeat_time = t; }
 void lv_indev_set_scroll_limit(lv_indev_t * indev, uint8_t v) { indev->scroll_limit = v; }
 void lv_indev_set_scroll_throw(lv_indev_t * indev, uint8_t v) { indev->scroll_throw = v; }
-void lv_indev_set_gesture_limit(lv_indev_t * indev, uint8_t v) { indev->gesture_limit = v; }
-void lv_indev_set_gesture_min_velocity(lv_indev_t * indev, uint8_t v) { indev->gesture_min_velocity = v; }
 void lv_indev_set_mode(lv_indev_t * indev, lv_indev_mode_t mode)
 {
     indev->mode = mode;

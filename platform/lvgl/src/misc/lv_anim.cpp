@@ -10,6 +10,9 @@
 
 #include <string.h>
 
+#define LV_ANIM_RESOLUTION 1024
+#define LV_ANIM_RES_SHIFT 10
+
 namespace {
 constexpr uint32_t kSpeedMask = 0x80000000u; /* a duration holding a speed (lv_anim_speed_clamped) */
 

@@ -199,12 +199,6 @@ void * lv_malloc_zeroed(size_t size)
     return p;
 }
 
-void * lv_calloc(size_t num, size_t size)
-{
-    if(size && num > SIZE_MAX / size) return nullptr;
-    return lv_malloc_zeroed(num * size);
-}
-
 void lv_mem_monitor(lv_mem_monitor_t * mon)
 {
     if(!g_ready) pool_init();
@@ -237,11 +231,9 @@ void * lv_memmove(void * dst, const void * src, size_t len) { return len ? memmo
 int lv_memcmp(const void * p1, const void * p2, size_t len) { return len ? memcmp(p1, p2, len) : 0; }
 size_t lv_strlen(const char * str) { return strlen(str); }
 int lv_strcmp(const char * s1, const char * s2) { return strcmp(s1, s2); }
-int lv_strncmp(const char * s1, const char * s2, size_t len) { return strncmp(s1, s2, len); }
 char * lv_strcpy(char * dst, const char * src) { return strcpy(dst, src); }
 char * lv_strcat(char * dst, const char * src) { return strcat(dst, src); }
 char * lv_strncat(char * dst, const char * src, size_t n) { return strncat(dst, src, n); }
-char * lv_strchr(const char * str, int c) { return const_cast<char *>(strchr(str, c)); }
 
 char * lv_strncpy(char * dst, const char * src, size_t dest_size)
 {
@@ -267,17 +259,6 @@ char * lv_strdup(const char * src)
     size_t len = strlen(src) + 1;
     char * d = static_cast<char *>(lv_malloc(len));
     if(d) memcpy(d, src, len);
-    return d;
-}
-
-char * lv_strndup(const char * src, size_t max_len)
-{
-    size_t len = strnlen(src, max_len);
-    char * d = static_cast<char *>(lv_malloc(len + 1));
-    if(d) {
-        memcpy(d, src, len);
-        d[len] = '\0';
-    }
     return d;
 }
 

@@ -6,6 +6,7 @@
 #include "lv_assert.h"
 #include "../font/lv_font.h"
 #include "../core/lv_obj.h"
+#include "lv_style_props_private.h"
 
 #include <string.h>
 
@@ -28,12 +29,6 @@ void lv_style_reset(lv_style_t * style)
 {
     lv_free(style->values);
     lv_style_init(style);
-}
-
-void lv_style_copy(lv_style_t * dst, const lv_style_t * src)
-{
-    lv_style_reset(dst);
-    for(uint32_t i = 0; i < src->prop_cnt; i++) lv_style_set_prop(dst, src->values[i].prop, src->values[i].value);
 }
 
 bool lv_style_is_empty(const lv_style_t * style)
@@ -127,14 +122,14 @@ lv_style_value_t lv_style_prop_get_default(lv_style_prop_t prop)
     return v;
 }
 
-uint8_t lv_style_prop_get_flags(lv_style_prop_t prop)
+uint8_t lv_style_prop_lookup_flags(lv_style_prop_t prop)
 {
     return prop < sizeof(kPropFlags) ? kPropFlags[prop] : 0;
 }
 
 bool lv_style_prop_has_flag(lv_style_prop_t prop, uint8_t flag)
 {
-    return (lv_style_prop_get_flags(prop) & flag) != 0;
+    return (lv_style_prop_lookup_flags(prop) & flag) != 0;
 }
 
 void lv_style_transition_dsc_init(lv_style_transition_dsc_t * tr, const lv_style_prop_t props[], void * path_cb,
@@ -200,14 +195,6 @@ void lv_style_set_pad_gap(lv_style_t * style, int32_t value)
     lv_style_set_pad_column(style, value);
 }
 
-void lv_style_set_margin_all(lv_style_t * style, int32_t value)
-{
-    lv_style_set_margin_left(style, value);
-    lv_style_set_margin_right(style, value);
-    lv_style_set_margin_top(style, value);
-    lv_style_set_margin_bottom(style, value);
-}
-
 void lv_style_set_transform_scale(lv_style_t * style, int32_t value)
 {
     lv_style_set_transform_scale_x(style, value);
@@ -260,7 +247,3 @@ void lv_obj_set_style_transform_scale(lv_obj_t * obj, int32_t value, lv_style_se
     lv_obj_set_style_transform_scale_y(obj, value, selector);
 }
 
-void lv_obj_set_style_bg_image_src_symbol(lv_obj_t * obj, const char * sym, lv_style_selector_t selector)
-{
-    lv_obj_set_style_bg_image_src(obj, sym, selector);
-}

@@ -2,6 +2,7 @@
  * @file lv_label.cpp
  */
 #include "../../lv_internal.h"
+#include "lv_label_private.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -65,9 +66,7 @@ int32_t text_max_width(const lv_obj_t * obj)
 
 lv_text_flag_t text_flag(const lv_obj_t * obj)
 {
-    const lv_label_t * l = L(obj);
     uint32_t f = LV_TEXT_FLAG_NONE;
-    if(l->recolor) f |= LV_TEXT_FLAG_RECOLOR;
     if(width_is_content(obj) && lv_obj_get_style_max_width(obj, LV_PART_MAIN) == LV_COORD_MAX) f |= LV_TEXT_FLAG_EXPAND;
     return static_cast<lv_text_flag_t>(f);
 }
@@ -263,12 +262,6 @@ void lv_label_set_long_mode(lv_obj_t * obj, lv_label_long_mode_t long_mode)
     refresh_text(obj);
 }
 
-void lv_label_set_recolor(lv_obj_t * obj, bool en)
-{
-    L(obj)->recolor = en ? 1 : 0;
-    refresh_text(obj);
-}
-
 void lv_label_set_text_selection_start(lv_obj_t * obj, uint32_t index)
 {
     L(obj)->sel_start = index;
@@ -283,7 +276,6 @@ void lv_label_set_text_selection_end(lv_obj_t * obj, uint32_t index)
 
 char * lv_label_get_text(const lv_obj_t * obj) { return L(obj)->text; }
 lv_label_long_mode_t lv_label_get_long_mode(const lv_obj_t * obj) { return L(obj)->long_mode; }
-bool lv_label_get_recolor(const lv_obj_t * obj) { return L(obj)->recolor; }
 uint32_t lv_label_get_text_selection_start(const lv_obj_t * obj) { return L(obj)->sel_start; }
 uint32_t lv_label_get_text_selection_end(const lv_obj_t * obj) { return L(obj)->sel_end; }
 
