@@ -31,6 +31,8 @@ void lv_anim_core_deinit(void);
 void lv_display_core_deinit(void);
 void lv_display_add_screen(lv_display_t * disp, lv_obj_t * scr);
 void lv_display_remove_screen(lv_display_t * disp, lv_obj_t * scr);
+/** The display a screen or layer belongs to. */
+lv_display_t * lv_display_of_screen(const lv_obj_t * scr);
 /** Mark that some object's geometry must be recomputed before the next refresh or hit test. */
 void lv_display_mark_layout_dirty(lv_display_t * disp);
 void lv_display_update_layout(lv_display_t * disp);

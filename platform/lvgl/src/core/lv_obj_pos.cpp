@@ -152,7 +152,7 @@ int32_t content_h(lv_obj_t * obj)
 
 int32_t calc_w(lv_obj_t * obj, int32_t parent_cw)
 {
-    if(obj->parent == nullptr) return lv_display_get_horizontal_resolution(obj->disp);
+    if(obj->parent == nullptr) return lv_display_get_horizontal_resolution(lv_obj_get_display(obj));
     int32_t w = style_w(obj);
     if(w == LV_SIZE_CONTENT) w = content_w(obj);
     else w = lv_pct_to_px(w, parent_cw);
@@ -165,7 +165,7 @@ int32_t calc_w(lv_obj_t * obj, int32_t parent_cw)
 
 int32_t calc_h(lv_obj_t * obj, int32_t parent_ch)
 {
-    if(obj->parent == nullptr) return lv_display_get_vertical_resolution(obj->disp);
+    if(obj->parent == nullptr) return lv_display_get_vertical_resolution(lv_obj_get_display(obj));
     int32_t h = style_h(obj);
     if(h == LV_SIZE_CONTENT) h = content_h(obj);
     else h = lv_pct_to_px(h, parent_ch);
@@ -482,8 +482,9 @@ bool is_shown(const lv_obj_t * obj)
 
 void lv_obj_layout_screen(lv_obj_t * scr)
 {
-    int32_t w = lv_display_get_horizontal_resolution(scr->disp);
-    int32_t h = lv_display_get_vertical_resolution(scr->disp);
+    lv_display_t * d = lv_obj_get_display(scr);
+    int32_t w = lv_display_get_horizontal_resolution(d);
+    int32_t h = lv_display_get_vertical_resolution(d);
     int32_t x = lv_obj_get_style_x(scr, 0) + lv_obj_get_style_translate_x(scr, 0);
     int32_t y = lv_obj_get_style_y(scr, 0) + lv_obj_get_style_translate_y(scr, 0);
     layout_obj(scr, w, h, x, y);

@@ -220,6 +220,16 @@ void lv_display_add_screen(lv_display_t * disp, lv_obj_t * scr)
     lv_display_mark_layout_dirty(disp);
 }
 
+lv_display_t * lv_display_of_screen(const lv_obj_t * scr)
+{
+    for(lv_display_t * d = g_disp_head; d; d = d->next) {
+        if(scr == d->act_scr || scr == d->top_layer || scr == d->sys_layer || scr == d->bottom_layer) return d;
+        for(uint32_t i = 0; i < d->screen_cnt; i++)
+            if(d->screens[i] == scr) return d;
+    }
+    return nullptr;
+}
+
 void lv_display_remove_screen(lv_display_t * disp, lv_obj_t * scr)
 {
     for(uint32_t i = 0; i < disp->screen_cnt; i++) {
@@ -333,10 +343,7 @@ void lv_display_delete(lv_display_t * disp)
     g_disp_default = disp;
     lv_obj_t * layers[] = {disp->bottom_layer, disp->top_layer, disp->sys_layer};
     for(lv_obj_t * l : layers) {
-        if(l) {
-            l->disp = disp;
-            lv_obj_delete(l);
-        }
+        if(l) lv_obj_delete(l);
     }
     while(disp->screen_cnt) lv_obj_delete(disp->screens[disp->screen_cnt - 1]);
     g_disp_default = old_default == disp ? nullptr : old_default;

@@ -27,7 +27,7 @@ void lv_style_init(lv_style_t * style)
 
 void lv_style_reset(lv_style_t * style)
 {
-    lv_free(style->values);
+    lv_free(style->values_and_props);
     lv_style_init(style);
 }
 
@@ -36,34 +36,65 @@ bool lv_style_is_empty(const lv_style_t * style)
     return style->prop_cnt == 0;
 }
 
+namespace {
+inline lv_style_value_t * values_of(const lv_style_t * style)
+{
+    return static_cast<lv_style_value_t *>(style->values_and_props);
+}
+
+inline lv_style_prop_t * props_of(const lv_style_t * style)
+{
+    return reinterpret_cast<lv_style_prop_t *>(values_of(style) + style->prop_cnt);
+}
+
+inline uint32_t group_bit(lv_style_prop_t prop)
+{
+    uint32_t group = prop >> 2;
+    return 1u << (group > 31 ? 31 : group);
+}
+
+void update_groups(lv_style_t * style)
+{
+    style->has_group = 0;
+    const lv_style_prop_t * props = props_of(style);
+    for(uint32_t i = 0; i < style->prop_cnt; i++) style->has_group |= group_bit(props[i]);
+}
+} // namespace
+
 void lv_style_set_prop(lv_style_t * style, lv_style_prop_t prop, lv_style_value_t value)
 {
     LV_ASSERT_MSG(style->sentinel == LV_STYLE_SENTINEL_VALUE, "Style is not initialized or corrupted");
+    const lv_style_prop_t * props = props_of(style);
     for(uint32_t i = 0; i < style->prop_cnt; i++) {
-        if(style->values[i].prop == prop) {
-            style->values[i].value = value;
+        if(props[i] == prop) {
+            values_of(style)[i] = value;
             return;
         }
     }
-    if(style->prop_cnt == style->prop_cap) {
-        uint32_t cap = style->prop_cap ? style->prop_cap * 2u : 4u;
-        if(cap > 255) cap = 255;
-        LV_ASSERT_MSG(cap > style->prop_cnt, "too many properties in one style");
-        void * n = lv_realloc(style->values, cap * sizeof(lv_style_const_prop_t));
-        LV_ASSERT_MALLOC(n);
-        style->values = static_cast<lv_style_const_prop_t *>(n);
-        style->prop_cap = static_cast<uint8_t>(cap);
-    }
-    style->values[style->prop_cnt].prop = prop;
-    style->values[style->prop_cnt].value = value;
-    style->prop_cnt++;
+    LV_ASSERT_MSG(style->prop_cnt < 255, "too many properties in one style");
+    /* grown by one: the values, then the ids moved behind the new value */
+    uint32_t cnt = style->prop_cnt + 1u;
+    void * n = lv_realloc(style->values_and_props, cnt * (sizeof(lv_style_value_t) + sizeof(lv_style_prop_t)));
+    LV_ASSERT_MALLOC(n);
+    if(n == nullptr) return;
+    lv_style_value_t * values = static_cast<lv_style_value_t *>(n);
+    lv_style_prop_t * old_props = reinterpret_cast<lv_style_prop_t *>(values + style->prop_cnt);
+    lv_style_prop_t * new_props = reinterpret_cast<lv_style_prop_t *>(values + cnt);
+    memmove(new_props, old_props, style->prop_cnt * sizeof(lv_style_prop_t));
+    values[style->prop_cnt] = value;
+    new_props[style->prop_cnt] = prop;
+    style->values_and_props = n;
+    style->prop_cnt = static_cast<uint8_t>(cnt);
+    style->has_group |= group_bit(prop);
 }
 
 lv_style_res_t lv_style_get_prop(const lv_style_t * style, lv_style_prop_t prop, lv_style_value_t * value)
 {
+    if((style->has_group & group_bit(prop)) == 0) return LV_STYLE_RES_NOT_FOUND;
+    const lv_style_prop_t * props = props_of(style);
     for(uint32_t i = 0; i < style->prop_cnt; i++) {
-        if(style->values[i].prop == prop) {
-            *value = style->values[i].value;
+        if(props[i] == prop) {
+            *value = values_of(style)[i];
             return LV_STYLE_RES_FOUND;
         }
     }
@@ -72,12 +103,26 @@ lv_style_res_t lv_style_get_prop(const lv_style_t * style, lv_style_prop_t prop,
 
 bool lv_style_remove_prop(lv_style_t * style, lv_style_prop_t prop)
 {
+    lv_style_prop_t * props = props_of(style);
     for(uint32_t i = 0; i < style->prop_cnt; i++) {
-        if(style->values[i].prop == prop) {
-            memmove(&style->values[i], &style->values[i + 1], (style->prop_cnt - i - 1) * sizeof(lv_style_const_prop_t));
-            style->prop_cnt--;
+        if(props[i] != prop) continue;
+        uint32_t cnt = style->prop_cnt - 1u;
+        if(cnt == 0) {
+            lv_style_reset(style);
             return true;
         }
+        /* the values without this one, then the ids without it, in place */
+        lv_style_value_t * values = values_of(style);
+        memmove(&values[i], &values[i + 1], (style->prop_cnt - i - 1) * sizeof(lv_style_value_t));
+        lv_style_prop_t * new_props = reinterpret_cast<lv_style_prop_t *>(values + cnt);
+        lv_style_prop_t kept[255];
+        uint32_t k = 0;
+        for(uint32_t j = 0; j < style->prop_cnt; j++)
+            if(j != i) kept[k++] = props[j];
+        memcpy(new_props, kept, cnt * sizeof(lv_style_prop_t));
+        style->prop_cnt = static_cast<uint8_t>(cnt);
+        update_groups(style);
+        return true;
     }
     return false;
 }

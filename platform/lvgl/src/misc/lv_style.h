@@ -188,9 +188,9 @@ typedef struct {
 /** A style: call lv_style_init() before use and lv_style_reset() to free it. */
 typedef struct {
     uint32_t sentinel;
-    lv_style_const_prop_t * values;
+    void * values_and_props;  /**< prop_cnt values, then prop_cnt property ids */
+    uint32_t has_group;       /**< a bit for each group of four property ids it sets */
     uint8_t prop_cnt;
-    uint8_t prop_cap;
 } lv_style_t;
 
 struct _lv_style_transition_dsc_t {

@@ -191,12 +191,15 @@ static void lv_label_event(const lv_obj_class_t *, lv_event_t * e)
         case LV_EVENT_GET_SELF_SIZE: {
             lv_point_t * p = lv_event_get_self_size_info(e);
             lv_label_t * l = L(obj);
-            const lv_font_t * font = lv_obj_get_style_text_font(obj, LV_PART_MAIN);
-            lv_point_t sz;
-            lv_text_get_size(&sz, l->text ? l->text : "", font, lv_obj_get_style_text_letter_space(obj, 0),
-                             lv_obj_get_style_text_line_space(obj, 0), text_max_width(obj), text_flag(obj));
-            l->size_cache = sz;
-            l->invalid_size_cache = 0;
+            /* measured again after a change of the text, its style or the label's width */
+            bool parent_bound = width_is_content(obj) && LV_COORD_IS_PCT(lv_obj_get_style_max_width(obj, LV_PART_MAIN));
+            if(l->invalid_size_cache || parent_bound) {
+                const lv_font_t * font = lv_obj_get_style_text_font(obj, LV_PART_MAIN);
+                lv_text_get_size(&l->size_cache, l->text ? l->text : "", font, lv_obj_get_style_text_letter_space(obj, 0),
+                                 lv_obj_get_style_text_line_space(obj, 0), text_max_width(obj), text_flag(obj));
+                l->invalid_size_cache = 0;
+            }
+            lv_point_t sz = l->size_cache;
             p->x = LV_MAX(p->x, sz.x);
             p->y = LV_MAX(p->y, sz.y);
             break;
