@@ -55,8 +55,10 @@ int main(void) {
   // Log lines go out as they are written, also into a pipe or a file.
   setvbuf(stdout, nullptr, _IOLBF, 0);
   lv_init();
-  lv_tick_set_cb(monotonic_ms);
   lv_linux_disp_init();
+  // After the display: the library's frame-buffer driver installs a tick
+  // source of its own, and the robot's must be the one in force.
+  lv_tick_set_cb(monotonic_ms);
   lv_linux_indev_init();
   ui_init();
   for (;;) {

@@ -82,7 +82,10 @@
 #define LV_USE_LINUX_FBDEV 1
 #define LV_LINUX_FBDEV_RENDER_MODE LV_DISPLAY_RENDER_MODE_DIRECT
 #define LV_USE_EVDEV 1
+/* The desktop window on a PC; the build sets it (off on the board). */
+#ifndef LV_USE_SDL
 #define LV_USE_SDL 1
+#endif
 
 #define LV_USE_DRAW_SW 1
 #define LV_DRAW_SW_COMPLEX 1

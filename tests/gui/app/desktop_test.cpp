@@ -40,13 +40,7 @@ class Desktop : public testing::Test {
     old_cwd = cwd;
     std::filesystem::copy_file(ROBOT_TEST_DISTRICTS, dir.file("gaode_adcode.json"));
     ASSERT_EQ(0, chdir(dir.path().c_str()));
-    std::string gpio = dir.path() + "/fsroot/sys/class/gpio";
-    for (int line : {4, 32, 33, 35, 36}) {
-      std::filesystem::create_directories(gpio + "/gpio" + std::to_string(line));
-      write_file(gpio + "/gpio" + std::to_string(line) + "/value", "x");
-      write_file(gpio + "/gpio" + std::to_string(line) + "/direction", "in");
-    }
-    write_file(gpio + "/export", "");
+    robot_test::make_fake_sysfs(dir.path());
     std::memset(&ui_system_para, 0, sizeof(ui_system_para));
     lv_init();
   }

@@ -119,4 +119,17 @@ void set_safe_environment(const std::string &dir) {
   setenv("LV_LINUX_EVDEV_POINTER_DEVICE", (dir + "/touch").c_str(), 1);
 }
 
+void make_fake_sysfs(const std::string &dir) {
+  std::string gpio = dir + "/fsroot/sys/class/gpio";
+  for (int line : {4, 32, 33, 35, 36}) {
+    std::string d = gpio + "/gpio" + std::to_string(line);
+    std::filesystem::create_directories(d);
+    write_file(d + "/value", "x");
+    write_file(d + "/direction", "in");
+  }
+  write_file(gpio + "/export", "");
+  std::filesystem::create_directories(dir + "/fsroot/sys/class/backlight/backlight");
+  write_file(dir + "/fsroot/sys/class/backlight/backlight/brightness", "");
+}
+
 }  // namespace robot_test

@@ -48,6 +48,11 @@ void write_file(const std::string &path, const std::string &text);
 // the clock file and the fake file-system root go under `dir`.
 void set_safe_environment(const std::string &dir);
 
+// A fake sysfs under `dir`/fsroot (ROBOT_FS_ROOT of set_safe_environment):
+// the GPIO export file and the five desktop lines (value "x", direction
+// "in"), and the backlight's brightness file.
+void make_fake_sysfs(const std::string &dir);
+
 // Runs `fn` while capturing what it prints on standard output and error.
 struct Captured {
   std::string out;
