@@ -307,7 +307,7 @@ int sys_get_time_from_ntp(const char *host, int *year, int *month, int *day, int
   struct addrinfo *res = nullptr;
   int rc = getaddrinfo(name.c_str(), port.c_str(), &hints, &res);
   if (rc != 0 || !res) {
-    fprintf(stderr, "getaddrinfo failed: %s\n", gai_strerror(rc));
+    fprintf(stderr, "getaddrinfo failed (%s:%s): %s\n", name.c_str(), port.c_str(), gai_strerror(rc));
     if (res) freeaddrinfo(res);
     return -1;
   }
@@ -356,7 +356,7 @@ int sys_get_time_from_ntp(const char *host, int *year, int *month, int *day, int
         break;
       }
       if (s == 0) {
-        fprintf(stderr, "Receive from NTP server timed out\n");
+        fprintf(stderr, "Receive from NTP server timed out (%s:%s)\n", name.c_str(), port.c_str());
         failed = true;
         break;
       }
@@ -518,7 +518,7 @@ int is_internet_reachable(void) {
     tv.tv_usec = 0;
     int s = select(fd + 1, nullptr, &wfds, nullptr, &tv);
     if (s == 0) {
-      fprintf(stderr, "Connection timed out\n");
+      fprintf(stderr, "Connection timed out (%s:%s)\n", host.c_str(), port.c_str());
       break;
     }
     if (s < 0) {
@@ -531,8 +531,7 @@ int is_internet_reachable(void) {
     if (err == 0) {
       result = 1;
     } else {
-      errno = err;
-      perror("Connect failed");
+      fprintf(stderr, "Connect failed (%s:%s): %s\n", host.c_str(), port.c_str(), strerror(err));
     }
   } while (false);
   close(fd);
@@ -592,7 +591,8 @@ int sys_get_auto_location_by_ip(sys_location_t *location, const char *key) {
   json_object *root = nullptr;
   CURLcode res = curl_easy_perform(curl);
   if (res != CURLE_OK) {
-    fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(res));
+    // The service named without the query, which carries the key.
+    fprintf(stderr, "curl_easy_perform() failed (%s/v3/ip): %s\n", sys_map_base_url(), curl_easy_strerror(res));
   } else if (!(root = json_tokener_parse(body))) {
     printf("Failed to parse JSON\n");
   } else {
