@@ -277,10 +277,10 @@ int main(int argc, char ** argv)
         return 2;
     }
     std::string dir = argv[1];
-    std::error_code made;
-    std::filesystem::create_directories(dir, made);
-    if(made) {
-        std::fprintf(stderr, "gallery: cannot make %s: %s\n", dir.c_str(), made.message().c_str());
+    std::error_code err;
+    std::filesystem::create_directories(dir, err);
+    if(err) {
+        std::fprintf(stderr, "gallery: cannot make %s: %s\n", dir.c_str(), err.message().c_str());
         return 1;
     }
     lv_init();

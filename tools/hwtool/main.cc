@@ -97,9 +97,9 @@ int Unpack(const std::string& resource, const std::string& dir) {
   const long long header_end = static_cast<long long>(std::streamoff(is->tellg()));
 
   const std::string data = ReadFile(resource);
-  std::error_code made;
-  std::filesystem::create_directories(dir, made);
-  if (made) throw std::runtime_error("cannot make " + dir + ": " + made.message());
+  std::error_code err;
+  std::filesystem::create_directories(dir, err);
+  if (err) throw std::runtime_error("cannot make " + dir + ": " + err.message());
   std::vector<std::string> paths;
   for (int k = 0; k < n; ++k) {
     const long long start = header_end + offsets[k];
