@@ -220,21 +220,23 @@ TEST_F(Service, AnExceptionInTheWorkerEndsItCleanly) {
   ASSERT_EQ(start_ai_camera(model_.c_str()), 0);
   ASSERT_TRUE(wait_runs(2));
   fail_worker_allocation = true;
+  // The next frame takes the failure; a slow machine may need a while.
+  for (int i = 0; i < 1000 && fail_worker_allocation.load(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const bool taken = !fail_worker_allocation.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   long runs = rknn_standin_runs();
-  for (int i = 0; i < 100; ++i) {  // until no frame runs any more
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (rknn_standin_runs() == runs) break;
-    runs = rknn_standin_runs();
-  }
-  EXPECT_FALSE(fail_worker_allocation.load());
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(rknn_standin_runs(), runs);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string early = GetCapturedStdout();
+  ASSERT_TRUE(taken) << early;
+  EXPECT_EQ(rknn_standin_runs(), runs) << "frames still run after the failure";
+  CaptureStdout();
   EXPECT_EQ(rknn_standin_live_contexts(), 0);  // released by the ended worker
   yolo_pic_t pic;
   std::memset(&pic, 0, sizeof pic);
   get_buf_data(&pic);
   EXPECT_EQ(stop_ai_camera(), 0);
-  const std::string out = GetCapturedStdout();
+  const std::string out = early + GetCapturedStdout();
   EXPECT_NE(out.find("AI camera worker stopped: std::bad_alloc\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("yolo_pic_buf is not initialized"), std::string::npos) << out;
   bool drawn = false;
