@@ -68,13 +68,16 @@ void PageFixture::start() {
   g_log = &log;
   lv_log_register_print_cb(log_cb);
   std::memset(&ui_system_para, 0, sizeof(ui_system_para));
-  ui_init();
+  main_timer = ui_init();
   run(200);
 }
 
 void PageFixture::TearDown() {
   harness.reset();  // lv_deinit: screens, timers and animations go
   g_log = nullptr;
+  // The message box went with the top layer.
+  current_mbox = nullptr;
+  mbox_exist = 0;
   // The page records are the page manager's for the life of a process; a
   // test gives them back so the next start-up registers afresh.
   for (uint8_t i = 0; i < page_manager.page_count && i < LV_LIB_PM_MAX_PAGES; ++i) {
