@@ -14,6 +14,12 @@ using page_test::PageFixture;
 
 class Home : public PageFixture {
  protected:
+  // The icon page shown is kept for the life of the process; each test
+  // starts on the first.
+  void SetUp() override {
+    PageFixture::SetUp();
+    ui_desktop_data.current_page = 0;
+  }
   // The icon button at a cell of the icon container.
   lv_obj_t *icon(int32_t x, int32_t y) {
     return find([&](lv_obj_t *o) {
