@@ -106,7 +106,15 @@ TEST_F(Settings, SubMenusAreRegisteredOnceAndEveryRowOpensItsMenu) {
       ASSERT_EQ("SettingPage", current_page());
     }
     if (visit == 0) save_png("settings_root");
-    // "Menu Mode" does nothing.
+    // "Menu Mode" is under the list area's bottom edge: the list scrolls
+    // up to it (without opening the row the finger starts on), and it does
+    // nothing.
+    lv_obj_t *menu_mode = holder("Menu Mode");
+    ASSERT_GT(centre(menu_mode).y, 240);
+    drag(160, 230, 160, 130);
+    run(500);
+    EXPECT_EQ("SettingPage", current_page());
+    ASSERT_LT(centre(menu_mode).y, 230);
     touch("Menu Mode");
     EXPECT_EQ("SettingPage", current_page());
     back();
