@@ -44,6 +44,14 @@ void mbox_close_cb(lv_event_t *e) {
 
 }  // namespace
 
+void ui_record_time(int year, int month, int day, int hour, int minute) {
+  ui_system_para.year = year;
+  ui_system_para.month = month;
+  ui_system_para.day = day;
+  ui_system_para.hour = static_cast<uint32_t>(hour);
+  ui_system_para.minute = static_cast<uint32_t>(minute);
+}
+
 int ui_set_clock_from_record(void) {
   return sys_set_time(ui_system_para.year, ui_system_para.month, ui_system_para.day,
                       static_cast<int>(ui_system_para.hour), static_cast<int>(ui_system_para.minute), 0);
@@ -55,11 +63,7 @@ int ui_time_from_ntp(void) {
     LV_LOG_WARN("Get time from NTP failed, use system time.");
     return -1;
   }
-  ui_system_para.year = year;
-  ui_system_para.month = month;
-  ui_system_para.day = day;
-  ui_system_para.hour = static_cast<uint32_t>(hour);
-  ui_system_para.minute = static_cast<uint32_t>(minute);
+  ui_record_time(year, month, day, hour, minute);
   int set = ui_set_clock_from_record();
   LV_LOG_USER("Auto NTP time year: %d, month: %d, day: %d, hour: %d, minute: %d", ui_system_para.year,
               ui_system_para.month, ui_system_para.day, static_cast<int>(ui_system_para.hour),

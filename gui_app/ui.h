@@ -27,6 +27,8 @@ lv_timer_t *ui_init(void);
 void _sys_para_init(void);
 void _gpios_init(void);
 void _maintimer_cb(lv_timer_t *timer);
+// Stores a date and time (hour and minute) in the record.
+void ui_record_time(int year, int month, int day, int hour, int minute);
 // Sets the clock from the record's date and time, second 0; the result of
 // sys_set_time.
 int ui_set_clock_from_record(void);

@@ -7,11 +7,7 @@
 void app_home_store_time(char *text, size_t size) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0;
   sys_get_time(&year, &month, &day, &hour, &minute, nullptr);
-  ui_system_para.year = year;
-  ui_system_para.month = month;
-  ui_system_para.day = day;
-  ui_system_para.hour = static_cast<uint32_t>(hour);
-  ui_system_para.minute = static_cast<uint32_t>(minute);
+  ui_record_time(year, month, day, hour, minute);
   snprintf(text, size, "%02d:%02d", hour, minute);
 }
 

@@ -4,18 +4,6 @@
 
 #include "ui.h"
 
-namespace {
-
-void store_time(int year, int month, int day, int hour, int minute) {
-  ui_system_para.year = year;
-  ui_system_para.month = month;
-  ui_system_para.day = day;
-  ui_system_para.hour = static_cast<uint32_t>(hour);
-  ui_system_para.minute = static_cast<uint32_t>(minute);
-}
-
-}  // namespace
-
 std::string app_setting_roller_options(int first, int count, int digits) {
   std::string options;
   char number[16];
@@ -46,7 +34,7 @@ app_setting_note_t app_setting_time_set(int hour, int minute) {
   int year = 0, month = 0, day = 0;
   sys_get_time(&year, &month, &day, nullptr, nullptr, nullptr);
   if (sys_set_time(year, month, day, hour, minute, 0) != 0) return {false, "Time set failed."};
-  store_time(year, month, day, hour, minute);
+  ui_record_time(year, month, day, hour, minute);
   return {true, "Time set success."};
 }
 
@@ -55,7 +43,7 @@ app_setting_note_t app_setting_date_set(int year, int month, int day) {
   sys_get_time(nullptr, nullptr, nullptr, &hour, &minute, nullptr);
   if (validate_date(year, month, day) != 0 || sys_set_time(year, month, day, hour, minute, 0) != 0)
     return {false, "Date set failed."};
-  store_time(year, month, day, hour, minute);
+  ui_record_time(year, month, day, hour, minute);
   return {true, "Date set success."};
 }
 

@@ -41,10 +41,14 @@ void auto_switch(lv_obj_t *group, bool on, lv_event_cb_t cb, lv_obj_t *hidden) {
   lv_obj_add_event_cb(sw, cb, LV_EVENT_ALL, hidden);
 }
 
-// The switch's new position on VALUE_CHANGED: 1 on, 0 off; -1 for other events.
+// A switch of group A turned (VALUE_CHANGED): hides group B while it is on,
+// shows it again when it is off; its new position, 1 on or 0 off, or -1
+// for any other event.
 int switch_turned(lv_event_t *e) {
   if (lv_event_get_code(e) != LV_EVENT_VALUE_CHANGED) return -1;
-  return lv_obj_has_state(lv_event_get_target_obj(e), LV_STATE_CHECKED) ? 1 : 0;
+  int on = lv_obj_has_state(lv_event_get_target_obj(e), LV_STATE_CHECKED) ? 1 : 0;
+  lv_obj_update_flag(static_cast<lv_obj_t *>(lv_event_get_user_data(e)), LV_OBJ_FLAG_HIDDEN, on == 1);
+  return on;
 }
 
 lv_obj_t *place_name_label(lv_obj_t *list, int32_t y) {
@@ -187,8 +191,6 @@ void sound_slider_event_cb(lv_event_t *e) { ui_page_set_sound(lv_slider_get_valu
 void AutoTime_event_cb(lv_event_t *e) {
   int on = switch_turned(e);
   if (on < 0) return;
-  auto *group = static_cast<lv_obj_t *>(lv_event_get_user_data(e));
-  lv_obj_update_flag(group, LV_OBJ_FLAG_HIDDEN, on == 1);
   ui_system_para.auto_time = static_cast<uint8_t>(on);
   if (on) show(app_setting_auto_time());
 }
@@ -196,8 +198,6 @@ void AutoTime_event_cb(lv_event_t *e) {
 void IPlocatiing_event_cb(lv_event_t *e) {
   int on = switch_turned(e);
   if (on < 0) return;
-  auto *group = static_cast<lv_obj_t *>(lv_event_get_user_data(e));
-  lv_obj_update_flag(group, LV_OBJ_FLAG_HIDDEN, on == 1);
   ui_system_para.auto_location = static_cast<uint8_t>(on);
   if (!on) return;
   app_setting_note_t note = app_setting_auto_location();

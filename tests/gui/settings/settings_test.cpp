@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "page_fixture.h"
+#include "ui_HomePage/app_HomePage.h"
 #include "ui_SettingPage/ui_SettingPage.h"
 
 namespace {
@@ -61,13 +62,8 @@ class Settings : public PageFixture {
   std::string conf() const { return dir.file("system_para.conf"); }
   // As the desktop does while it is shown.
   void store_clock_in_record() {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
-    sys_get_time(&year, &month, &day, &hour, &minute, nullptr);
-    ui_system_para.year = year;
-    ui_system_para.month = month;
-    ui_system_para.day = day;
-    ui_system_para.hour = static_cast<uint32_t>(hour);
-    ui_system_para.minute = static_cast<uint32_t>(minute);
+    char text[16];
+    app_home_store_time(text, sizeof(text));
   }
 };
 
