@@ -49,19 +49,19 @@ struct AppIcon {
 };
 
 const AppIcon kIcons[] = {
-    {"SettingPage", 15, -45, 0xFFFFFF, 168, nullptr, kGlyphSettings, &ui_font_iconfont48, kThemeColour, LV_OPA_COVER,
-     0, 0},
+    {"SettingPage", 15, -45, 0xFFFFFF, 168, nullptr, kGlyphSettings, &ui_font_iconfont48, kThemeColour, LV_OPA_COVER, 0,
+     0},
     {"WeatherPage", 110, -45, kThemeColour, LV_OPA_COVER, &ui_img_weather64_png, nullptr, nullptr, kThemeColour,
      LV_OPA_COVER, 0, 0},
     {"CalendarPage", 205, -45, 0xFFFFFF, 224, &ui_img_calendar64_png, kDayOfMonth, &lv_font_montserrat_30, 0x000000,
      LV_OPA_COVER, 0, 8},
     {"MemoPage", 15, 55, 0xB83B5E, LV_OPA_COVER, &ui_img_memo64_png, nullptr, nullptr, kThemeColour, LV_OPA_COVER, 0,
      0},
-    {"GameMuyuPage", 110, 55, 0x355C7D, LV_OPA_COVER, nullptr, "\uE61E", &ui_font_iconfont36, 0xF6AB75, LV_OPA_COVER,
-     0, 0},
+    {"GameMuyuPage", 110, 55, 0x355C7D, LV_OPA_COVER, nullptr, "\uE61E", &ui_font_iconfont36, 0xF6AB75, LV_OPA_COVER, 0,
+     0},
     {"Game2048Page", 205, 55, 0x11999E, LV_OPA_COVER, nullptr, "\uE620", &ui_font_iconfont48, 0xFFFFFF, 196, 0, 0},
-    {"ChatBotPage", 335, -45, 0xA56CC1, LV_OPA_COVER, nullptr, "\uE610", &ui_font_iconfont48, 0xFFFFFF, LV_OPA_COVER,
-     0, 0},
+    {"ChatBotPage", 335, -45, 0xA56CC1, LV_OPA_COVER, nullptr, "\uE610", &ui_font_iconfont48, 0xFFFFFF, LV_OPA_COVER, 0,
+     0},
     {"CameraPage", 430, -45, 0xFF9A00, LV_OPA_COVER, nullptr, "\uE605", &ui_font_iconfont48, 0xF6F7D7, LV_OPA_COVER, 2,
      0},
     {"YOLOPage", 525, -45, 0xEEEF48, LV_OPA_COVER, nullptr, "YOLO", &lv_font_montserrat_22, 0x000000, LV_OPA_COVER, 0,
@@ -70,16 +70,14 @@ const AppIcon kIcons[] = {
      LV_OPA_COVER, 0, 0},
     {"DrawPage", 430, 55, 0x86A8E5, LV_OPA_COVER, &ui_img_paint60_png, nullptr, nullptr, kThemeColour, LV_OPA_COVER, 0,
      0},
-    {"CalculatorPage", 525, 55, 0x707070, LV_OPA_COVER, nullptr, "\uE630", &ui_font_iconfont48, 0xFFFFFF,
-     LV_OPA_COVER, 0, 0},
+    {"CalculatorPage", 525, 55, 0x707070, LV_OPA_COVER, nullptr, "\uE630", &ui_font_iconfont48, 0xFFFFFF, LV_OPA_COVER,
+     0, 0},
 };
 
 // Where the finger was at the drag bar's last PRESSING.
 lv_point_t g_drag_point = {0, 0};
 
-void no_frame(lv_obj_t *obj) {
-  lv_obj_set_style_border_opa(obj, LV_OPA_TRANSP, LV_PART_MAIN | LV_STATE_DEFAULT);
-}
+void no_frame(lv_obj_t *obj) { lv_obj_set_style_border_opa(obj, LV_OPA_TRANSP, LV_PART_MAIN | LV_STATE_DEFAULT); }
 
 lv_obj_t *make_label(lv_obj_t *parent, const char *text, const lv_font_t *font) {
   lv_obj_t *label = lv_label_create(parent);
@@ -182,8 +180,8 @@ void place_bar(lv_obj_t *bar, lv_obj_t *panel, int32_t y) {
 void slide(lv_obj_t *container, int32_t by) {
   ui_desktop_data.animating = 1;
   int32_t x = lv_obj_get_x_aligned(container);
-  lv_lib_anim_user_animation(container, 0, kSlideMs, static_cast<int16_t>(x), static_cast<int16_t>(x + by), 0, 0, 0,
-                             0, lv_anim_path_ease_out, lv_lib_anim_callback_set_x, _ui_anim_completed_cb);
+  lv_lib_anim_user_animation(container, 0, kSlideMs, static_cast<int16_t>(x), static_cast<int16_t>(x + by), 0, 0, 0, 0,
+                             lv_anim_path_ease_out, lv_lib_anim_callback_set_x, _ui_anim_completed_cb);
 }
 
 }  // namespace

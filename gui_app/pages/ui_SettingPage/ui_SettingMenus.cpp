@@ -71,9 +71,7 @@ void three_rollers(const std::string (&options)[3], const uint32_t (&selected)[3
   ui_page_load_screen(frame.screen);
 }
 
-uint32_t roller_value(lv_obj_t *group, int32_t index) {
-  return lv_roller_get_selected(lv_obj_get_child(group, index));
-}
+uint32_t roller_value(lv_obj_t *group, int32_t index) { return lv_roller_get_selected(lv_obj_get_child(group, index)); }
 
 void show_adcode(lv_obj_t *group, const char *adcode) {
   uint32_t digits[APP_SETTING_ADCODE_DIGITS];
@@ -213,7 +211,8 @@ void time_set_confirm_cb(lv_event_t *e) {
 void date_set_confirm_cb(lv_event_t *e) {
   auto *group = static_cast<lv_obj_t *>(lv_event_get_user_data(e));
   show(app_setting_date_set(APP_SETTING_FIRST_YEAR + static_cast<int>(roller_value(group, 0)),
-                            1 + static_cast<int>(roller_value(group, 1)), 1 + static_cast<int>(roller_value(group, 2))));
+                            1 + static_cast<int>(roller_value(group, 1)),
+                            1 + static_cast<int>(roller_value(group, 2))));
 }
 
 void adcode_set_confirm_cb(lv_event_t *e) {

@@ -42,10 +42,10 @@ struct IconCase {
 };
 
 const IconCase kIcons[] = {
-    {0, 15, -45, "SettingPage", true},     {0, 110, -45, "WeatherPage", true},   {0, 205, -45, "CalendarPage", true},
-    {0, 15, 55, "MemoPage", false},        {0, 110, 55, "GameMuyuPage", true},   {0, 205, 55, "Game2048Page", true},
-    {1, 335, -45, "ChatBotPage", true},    {1, 430, -45, "CameraPage", false},   {1, 525, -45, "YOLOPage", true},
-    {1, 335, 55, "GameMemoryPage", true},  {1, 430, 55, "DrawPage", true},       {1, 525, 55, "CalculatorPage", true},
+    {0, 15, -45, "SettingPage", true},    {0, 110, -45, "WeatherPage", true}, {0, 205, -45, "CalendarPage", true},
+    {0, 15, 55, "MemoPage", false},       {0, 110, 55, "GameMuyuPage", true}, {0, 205, 55, "Game2048Page", true},
+    {1, 335, -45, "ChatBotPage", true},   {1, 430, -45, "CameraPage", false}, {1, 525, -45, "YOLOPage", true},
+    {1, 335, 55, "GameMemoryPage", true}, {1, 430, 55, "DrawPage", true},     {1, 525, 55, "CalculatorPage", true},
 };
 
 TEST_F(Home, EveryIconOpensItsPageByName) {

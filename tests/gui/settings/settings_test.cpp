@@ -156,12 +156,13 @@ TEST_F(Settings, RollersShowStoredValuesClampedIntoTheirRange) {
   const RollerCase cases[] = {
       {"TimeSetMenu", [] { ui_system_para.hour = 7, ui_system_para.minute = 30; }, {7, 30, 0}},
       {"TimeSetMenu", [] { ui_system_para.hour = 44, ui_system_para.minute = 75; }, {23, 59, 0}},
-      {"DateSetMenu", [] { ui_system_para.year = 2031, ui_system_para.month = 2, ui_system_para.day = 28; },
+      {"DateSetMenu",
+       [] { ui_system_para.year = 2031, ui_system_para.month = 2, ui_system_para.day = 28; },
        {6, 1, 27}},
-      {"DateSetMenu", [] { ui_system_para.year = 2050, ui_system_para.month = 13, ui_system_para.day = 40; },
+      {"DateSetMenu",
+       [] { ui_system_para.year = 2050, ui_system_para.month = 13, ui_system_para.day = 40; },
        {15, 11, 30}},
-      {"DateSetMenu", [] { ui_system_para.year = 2024, ui_system_para.month = 0, ui_system_para.day = 0; },
-       {0, 0, 0}},
+      {"DateSetMenu", [] { ui_system_para.year = 2024, ui_system_para.month = 0, ui_system_para.day = 0; }, {0, 0, 0}},
       {"AdcodeSetMenu", [] { std::strcpy(ui_system_para.location.adcode, "110105"); }, {1, 1, 0, 1, 0, 5}},
       {"AdcodeSetMenu", [] { std::strcpy(ui_system_para.location.adcode, "12a4"); }, {1, 2, 0, 4, 0, 0}},
   };
@@ -206,8 +207,7 @@ struct DateCase {
 TEST_F(Settings, DatesThatDoNotExistAreRefusedAndNeverStored) {
   start();
   const DateCase cases[] = {
-      {2025, 2, 30, false}, {2025, 2, 29, false}, {2025, 4, 31, false},
-      {2028, 2, 29, true},  {2025, 12, 31, true},
+      {2025, 2, 30, false}, {2025, 2, 29, false}, {2025, 4, 31, false}, {2028, 2, 29, true}, {2025, 12, 31, true},
   };
   for (const DateCase &c : cases) {
     SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day));
