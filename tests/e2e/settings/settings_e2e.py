@@ -21,7 +21,8 @@ ROW = 0x404040
 
 
 def epoch(year, month, day, hour, minute):
-    return calendar.timegm((year, month, day, hour, minute, 0))
+    """Seconds since 1970 of a time on the robot's clock (UTC+8)."""
+    return calendar.timegm((year, month, day, hour, minute, 0)) - 8 * 3600
 
 
 class SettingsEndToEnd(rh.RobotTestCase):
