@@ -267,6 +267,25 @@ TEST_F(Settings, AClockThatCannotBeSetIsReported) {
   EXPECT_EQ(6, ui_system_para.day);
 }
 
+TEST_F(Settings, NtpTimeThatCannotBeSetIsAFailure) {
+  robot_test::ServerProcess ntp(robot_test::server_script("sntp/sntp_server.py"),
+                                {"--mode", "answer", "--time", "1773570030"});
+  setenv("ROBOT_NTP_SERVER", ("127.0.0.1:" + std::to_string(ntp.port())).c_str(), 1);
+  start();
+  open_menu("TimeDateMenu");
+  std::string clock_file = dir.file("clock-folder");
+  std::filesystem::create_directory(clock_file);
+  setenv("ROBOT_CLOCK_FILE", clock_file.c_str(), 1);
+  lv_obj_t *sw = find([](lv_obj_t *o) { return lv_obj_check_type(o, &lv_switch_class); });
+  ASSERT_NE(nullptr, sw);
+  tap(sw);
+  run(100);
+  EXPECT_TRUE(find_label("Error"));
+  EXPECT_TRUE(find_label("Time set failed."));
+  EXPECT_FALSE(find_label("Auto NTP time get success."));
+  EXPECT_EQ(1, ui_system_para.auto_time);
+}
+
 TEST_F(Settings, AnUnknownAreaCodeLeavesRecordLabelAndRollersAsStored) {
   start();
   open_menu("AdcodeSetMenu");
