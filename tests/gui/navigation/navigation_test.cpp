@@ -20,7 +20,8 @@ struct BackCase {
 
 // How each page goes back to the home page.
 const BackCase kBack[] = {
-    {"SettingPage", LV_DIR_LEFT},    {"WeatherPage", LV_DIR_LEFT},     {"WeatherPage", LV_DIR_RIGHT},
+    {"SettingPage", LV_DIR_NONE, LV_SYMBOL_LEFT},
+    {"WeatherPage", LV_DIR_LEFT},    {"WeatherPage", LV_DIR_RIGHT},
     {"CalendarPage", LV_DIR_RIGHT},  {"GameMuyuPage", LV_DIR_LEFT},    {"Game2048Page", LV_DIR_NONE, "Back", true},
     {"ChatBotPage", LV_DIR_RIGHT},   {"YOLOPage", LV_DIR_LEFT},        {"GameMemoryPage", LV_DIR_RIGHT},
     {"DrawPage", LV_DIR_LEFT},       {"CalculatorPage", LV_DIR_RIGHT}, {"CalculatorPage", LV_DIR_LEFT},

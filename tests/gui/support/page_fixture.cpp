@@ -68,7 +68,7 @@ void PageFixture::start() {
   g_log = &log;
   lv_log_register_print_cb(log_cb);
   std::memset(&ui_system_para, 0, sizeof(ui_system_para));
-  ui_init();
+  main_timer = ui_init();
   run(200);
 }
 

@@ -79,6 +79,8 @@ class PageFixture : public testing::Test {
 
   robot_test::TempDir dir;
   std::unique_ptr<widget_test::Harness> harness;
+  // The main timer ui_init started (status LED, 5-minute refresh).
+  lv_timer_t *main_timer = nullptr;
 
  private:
   std::string old_cwd_;
