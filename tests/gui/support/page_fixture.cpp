@@ -168,6 +168,16 @@ lv_obj_t *PageFixture::find_label(const std::string &text) const {
 
 lv_point_t PageFixture::centre(lv_obj_t *obj) { return widget_test::centre(obj); }
 
+lv_point_t PageFixture::key_centre(lv_obj_t *matrix, uint32_t index, uint32_t columns, uint32_t rows) {
+  lv_obj_update_layout(matrix);
+  lv_area_t a;
+  lv_obj_get_content_coords(matrix, &a);
+  int32_t col = static_cast<int32_t>(index % columns), row = static_cast<int32_t>(index / columns);
+  int32_t w = a.x2 - a.x1 + 1, h = a.y2 - a.y1 + 1;
+  return {a.x1 + (2 * col + 1) * w / (2 * static_cast<int32_t>(columns)),
+          a.y1 + (2 * row + 1) * h / (2 * static_cast<int32_t>(rows))};
+}
+
 void PageFixture::set_clock(int year, int month, int day, int hour, int minute, int second) {
   ASSERT_EQ(0, sys_set_time(year, month, day, hour, minute, second));
 }
