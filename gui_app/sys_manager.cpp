@@ -564,8 +564,9 @@ bool is_empty_array(json_object *o) {
 
 }  // namespace
 
-int sys_get_auto_location_by_ip(sys_location_t *location, const char *key) {
-  if (!location) return -1;
+int sys_map_service_query(const char *path, std::initializer_list<sys_query_param_t> params, json_object **root) {
+  if (!root) return -1;
+  *root = nullptr;
   char *body = static_cast<char *>(malloc(1));
   if (!body) {
     fprintf(stderr, "Failed to allocate memory\n");
@@ -580,41 +581,57 @@ int sys_get_auto_location_by_ip(sys_location_t *location, const char *key) {
     curl_global_cleanup();
     return -1;
   }
-  char *escaped = curl_easy_escape(curl, key ? key : "", 0);
-  std::string url = std::string(sys_map_base_url()) + "/v3/ip?key=" + (escaped ? escaped : "");
-  curl_free(escaped);
+  std::string url = std::string(sys_map_base_url()) + path;
+  char sep = '?';
+  for (const sys_query_param_t &p : params) {
+    char *escaped = curl_easy_escape(curl, p.value ? p.value : "", 0);
+    url += sep;
+    url += p.name;
+    url += '=';
+    url += escaped ? escaped : "";
+    curl_free(escaped);
+    sep = '&';
+  }
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteCallback);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
   curl_easy_setopt(curl, CURLOPT_CAINFO, "cacert.pem");
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, 5L);
   int result = -1;
-  json_object *root = nullptr;
   CURLcode res = curl_easy_perform(curl);
   if (res != CURLE_OK) {
     fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(res));
-  } else if (!(root = json_tokener_parse(body))) {
+  } else if (!(*root = json_tokener_parse(body))) {
     printf("Failed to parse JSON\n");
   } else {
-    json_object *province = nullptr, *city = nullptr, *adcode = nullptr;
-    json_object_object_get_ex(root, "province", &province);
-    bool has_city = json_object_object_get_ex(root, "city", &city);
-    bool has_adcode = json_object_object_get_ex(root, "adcode", &adcode);
-    if (is_empty_array(province) && is_empty_array(city) && is_empty_array(adcode)) {
-      printf("Location information is empty. This might be due to an invalid or foreign IP address.\n");
-      result = -2;
-    } else if (has_city && has_adcode) {
-      sys_copy_text(location->city, sizeof(location->city), json_object_get_string(city));
-      sys_copy_text(location->adcode, sizeof(location->adcode), json_object_get_string(adcode));
-      printf("City: %s\n", location->city);
-      printf("Adcode: %s\n", location->adcode);
-      result = 0;
-    }
+    result = 0;
   }
-  if (root) json_object_put(root);
   free(body);
   curl_easy_cleanup(curl);
   curl_global_cleanup();
+  return result;
+}
+
+int sys_get_auto_location_by_ip(sys_location_t *location, const char *key) {
+  if (!location) return -1;
+  json_object *root = nullptr;
+  if (sys_map_service_query("/v3/ip", {{"key", key}}, &root) != 0) return -1;
+  int result = -1;
+  json_object *province = nullptr, *city = nullptr, *adcode = nullptr;
+  json_object_object_get_ex(root, "province", &province);
+  bool has_city = json_object_object_get_ex(root, "city", &city);
+  bool has_adcode = json_object_object_get_ex(root, "adcode", &adcode);
+  if (is_empty_array(province) && is_empty_array(city) && is_empty_array(adcode)) {
+    printf("Location information is empty. This might be due to an invalid or foreign IP address.\n");
+    result = -2;
+  } else if (has_city && has_adcode) {
+    sys_copy_text(location->city, sizeof(location->city), json_object_get_string(city));
+    sys_copy_text(location->adcode, sizeof(location->adcode), json_object_get_string(adcode));
+    printf("City: %s\n", location->city);
+    printf("Adcode: %s\n", location->adcode);
+    result = 0;
+  }
+  json_object_put(root);
   return result;
 }
 

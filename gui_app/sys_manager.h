@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <initializer_list>
 
 typedef struct {
   char city[36];    // UTF-8 place name
@@ -74,8 +75,20 @@ int sys_get_wifi_status(void);
 int sys_get_auto_location_by_ip(sys_location_t *location, const char *key);
 // libcurl write function: appends to a heap text (char **) kept zero-terminated.
 size_t WriteCallback(void *contents, size_t size, size_t nmemb, void *userp);
+struct json_object;
+// One "name=value" of a query; the value is escaped when the URL is made.
+typedef struct {
+  const char *name;
+  const char *value;
+} sys_query_param_t;
+// A query of the map service (ROBOT_MAP_BASE_URL): GET of `path` with
+// `params` over HTTPS with the CA bundle "cacert.pem", at most 5 s. 0 with
+// the parsed answer in *root (release it with json_object_put); -1 on
+// failure, printed (the transfer's on standard error, "Failed to parse
+// JSON" on standard output).
+int sys_map_service_query(const char *path, std::initializer_list<sys_query_param_t> params,
+                          struct json_object **root);
 // The name of the first district with this area code, or null. The text
 // stays valid until the next call.
 const char *sys_get_city_name_by_adcode(const char *path, const char *adcode);
-struct json_object;
 const char *find_city_name(struct json_object *districts, const char *adcode);
