@@ -1,39 +1,65 @@
 // Navigation between the desktop's pages: each page opens from the home page
 // through the page manager and goes back with its own gesture, and a swipe
 // never also clicks what lies under the finger.
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "page_fixture.h"
+#include "rgb565_png.h"
 
 namespace {
 
 using page_test::PageFixture;
 
-class Navigation : public PageFixture {};
+// The camera page has its model and a one-picture camera.
+class Navigation : public PageFixture {
+ protected:
+  void SetUp() override {
+    PageFixture::SetUp();
+    link_runtime("model");
+    std::vector<uint16_t> grey(320 * 240, 0x8410);
+    ASSERT_TRUE(rgb565_write_png(dir.file("camera_000.png").c_str(), grey.data(), 320, 240, 320));
+    setenv("ROBOT_CAMERA_SOURCE", dir.file("camera_%03d.png").c_str(), 1);
+  }
+  void TearDown() override {
+    PageFixture::TearDown();
+    unsetenv("ROBOT_CAMERA_SOURCE");
+  }
+};
 
 struct BackCase {
   const char *page;
-  lv_dir_t swipe;  // the swipe that goes back
+  lv_dir_t swipe;      // the swipe that goes back, or
+  const char *button;  // the text of the button that goes back
 };
 
 // How each page goes back to the home page.
 const BackCase kBack[] = {
     {"SettingPage", LV_DIR_LEFT},    {"WeatherPage", LV_DIR_LEFT},     {"WeatherPage", LV_DIR_RIGHT},
-    {"CalendarPage", LV_DIR_RIGHT},  {"GameMuyuPage", LV_DIR_LEFT},    {"Game2048Page", LV_DIR_RIGHT},
-    {"ChatBotPage", LV_DIR_RIGHT},   {"YOLOPage", LV_DIR_LEFT},        {"GameMemoryPage", LV_DIR_RIGHT},
-    {"DrawPage", LV_DIR_LEFT},       {"CalculatorPage", LV_DIR_RIGHT}, {"CalculatorPage", LV_DIR_LEFT},
+    {"CalendarPage", LV_DIR_RIGHT},  {"CalendarPage", LV_DIR_LEFT},    {"GameMuyuPage", LV_DIR_LEFT},
+    {"Game2048Page", LV_DIR_RIGHT},  {"ChatBotPage", LV_DIR_RIGHT},    {"YOLOPage", LV_DIR_LEFT},
+    {"YOLOPage", LV_DIR_RIGHT},      {"GameMemoryPage", LV_DIR_RIGHT}, {"DrawPage", LV_DIR_NONE, "Back"},
+    {"CalculatorPage", LV_DIR_RIGHT}, {"CalculatorPage", LV_DIR_LEFT},
 };
 
 TEST_F(Navigation, EveryPageOpensFromHomeAndGoesBack) {
   start();
   ASSERT_EQ("HomePage", current_page());
   for (const BackCase &c : kBack) {
-    SCOPED_TRACE(std::string(c.page) + (c.swipe == LV_DIR_LEFT ? " left" : " right"));
+    SCOPED_TRACE(std::string(c.page) + (c.button ? " button" : c.swipe == LV_DIR_LEFT ? " left" : " right"));
     lv_obj_t *home = lv_screen_active();
     open_page(c.page);
     ASSERT_EQ(c.page, current_page());
     EXPECT_NE(home, lv_screen_active());
-    swipe(c.swipe);
+    if (c.button) {
+      lv_obj_t *label = find_label(c.button);
+      ASSERT_NE(nullptr, label);
+      tap(lv_obj_get_parent(label));
+      run(200);
+    } else {
+      swipe(c.swipe);
+    }
     EXPECT_EQ("HomePage", current_page());
   }
   // Every visit came back: only the bottom entry of the stack is left.

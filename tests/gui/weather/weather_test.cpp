@@ -113,8 +113,9 @@ TEST_F(Weather, NoServerFails) {
 
 TEST_F(Weather, PageShowsTheRecordThenTheAnswerOneSecondAfterOpening) {
   serve("normal");
-  set_clock(2025, 1, 1, 12, 0, 0);
+  parameters["year"] = "2024";  // start-up sets the clock from the file
   start();
+  set_clock(2025, 1, 1, 12, 0, 0);
   open_page("WeatherPage");
   ASSERT_EQ("WeatherPage", current_page());
   // Before the first answer: the record's initial weather and the place of
