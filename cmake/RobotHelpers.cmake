@@ -18,6 +18,9 @@ endfunction()
 # case. The environment is applied through `cmake -E env` around the
 # executable, both when the cases are listed and when they run, because a
 # list-valued ENVIRONMENT property does not survive test discovery.
+# A parameterised case is named by its suite's name generator (or its
+# index), never by the printed bytes of its parameter, so that names stay
+# the same from run to run.
 function(robot_gtest name)
   cmake_parse_arguments(ARG "" "WORKING_DIRECTORY" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
@@ -32,7 +35,8 @@ function(robot_gtest name)
   include(GoogleTest)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY}
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES)
 endfunction()
 
 # robot_e2e_test(NAME SCRIPT [TIMEOUT seconds] [ENV "A=1;B=2"]): an end-to-end

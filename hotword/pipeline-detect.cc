@@ -113,6 +113,13 @@ bool PipelineDetect::Init() {
     personal_head_.reset(new InterceptStream());
     feature_nnet_.reset(new NnetStream(r->feat));
     personal_detector_.reset(new TemplateDetectStream(r->pdetect));
+    const int template_dim = personal_detector_->FeatureDim();
+    const int feature_dim = feature_nnet_->Network().OutputDim();
+    if (template_dim >= 0 && template_dim != feature_dim) {
+      HARKLO_ERR << Name() << ": the personal models' templates have "
+                 << template_dim << " columns, the feature network gives "
+                 << feature_dim << ".";
+    }
     feature_nnet_->Connect(personal_head_.get());
     personal_detector_->Connect(feature_nnet_.get());
   }

@@ -56,6 +56,9 @@ class TemplateDetectStream : public StreamItf {
   // any detection.
   int GetDetectedFrameId() const { return detected_frame_id_; }
 
+  // Columns of the templates (all alike); -1 when no model has any.
+  int FeatureDim() const { return feature_dim_; }
+
  private:
   TemplateDetectStreamOptions options_;
   std::vector<TemplateContainer> models_;

@@ -1,4 +1,5 @@
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -14,6 +15,14 @@ struct DateCase {
   int weekday;  // 0 Sunday .. 6 Saturday
 };
 
+// "2024_02_29": the date a case is about, as its test name.
+template <class Case>
+std::string DateName(const testing::TestParamInfo<Case> &info) {
+  char name[32];
+  snprintf(name, sizeof(name), "%04d_%02d_%02d", info.param.y, info.param.m, info.param.d);
+  return name;
+}
+
 class Weekday : public testing::TestWithParam<DateCase> {};
 
 TEST_P(Weekday, Zeller) {
@@ -24,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(Dates, Weekday,
                          testing::Values(DateCase{2025, 1, 1, 3}, DateCase{2024, 2, 29, 4},
                                          DateCase{2000, 3, 1, 3}, DateCase{2000, 2, 29, 2},
                                          DateCase{1900, 1, 1, 1}, DateCase{2023, 12, 31, 0},
-                                         DateCase{2025, 3, 1, 6}, DateCase{2100, 2, 28, 0}));
+                                         DateCase{2025, 3, 1, 6}, DateCase{2100, 2, 28, 0}),
+                         DateName<DateCase>);
 
 struct ValidCase {
   int y, m, d;
@@ -43,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ValidCase{1900, 1, 1, 0}, ValidCase{1900, 2, 29, -1}, ValidCase{2000, 2, 29, 0},
                     ValidCase{2025, 0, 1, -1}, ValidCase{2025, 13, 1, -1}, ValidCase{2025, 4, 31, -1},
                     ValidCase{2025, 4, 30, 0}, ValidCase{2025, 12, 31, 0}, ValidCase{2025, 1, 0, -1},
-                    ValidCase{2025, 1, 32, -1}));
+                    ValidCase{2025, 1, 32, -1}),
+    DateName<ValidCase>);
 
 TEST(Clock, LeapYears) {
   EXPECT_EQ(1, is_leap_year(2024));

@@ -146,7 +146,10 @@ INSTANTIATE_TEST_SUITE_P(Codes, District,
                                          DistrictCase{"220100", "长春市"}, DistrictCase{"990000", "前一个"},
                                          DistrictCase{"330100", "杭州市"}, DistrictCase{"330000", nullptr},
                                          DistrictCase{"440000", nullptr}, DistrictCase{"123456", nullptr},
-                                         DistrictCase{"1101", nullptr}, DistrictCase{"", nullptr}));
+                                         DistrictCase{"1101", nullptr}, DistrictCase{"", nullptr}),
+                         [](const testing::TestParamInfo<DistrictCase> &i) {
+                           return *i.param.adcode ? std::string("Code") + i.param.adcode : std::string("NoCode");
+                         });
 
 TEST(DistrictFile, BadFilesGiveNothing) {
   TempDir dir;

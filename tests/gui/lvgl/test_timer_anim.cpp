@@ -4,6 +4,7 @@
 #include <vector>
 
 using lvtest::Clock;
+using lvtest::CaseName;
 using lvtest::LvglTest;
 
 namespace {
@@ -116,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AnimTimeline,
                                            AnimCase{"delayed", 200, 100, 0, 1, 100, 300, 1},
                                            AnimCase{"playback swaps start and end", 0, 100, 100, 1, 0, 200, 1},
                                            AnimCase{"three runs", 0, 100, 0, 3, 100, 300, 3},
-                                           AnimCase{"two runs with playback", 0, 100, 50, 2, 0, 300, 2}));
+                                           AnimCase{"two runs with playback", 0, 100, 50, 2, 0, 300, 2}),
+                         CaseName());
 
 TEST_F(LvglTest, EarlyApplySetsTheStartValueAtOnce)
 {

@@ -278,6 +278,19 @@ TEST(TemplateDetectStream, ATemplateCountsOnlyAfterRowsMinusHalfBandFrames) {
   EXPECT_EQ(14, d.stream().GetDetectedFrameId());
 }
 
+TEST(TemplateDetectStream, TheWindowIsAsLongAsTheTemplate) {
+  // A far frame, then frames equal to the template: an alignment starts at
+  // the window's first frame, so only a window of exactly the template's 6
+  // rows leaves the far frame out, at the 7th frame.
+  Matrix frames(12, 2);
+  frames.CopyFromMat(Pattern(0, 12));
+  frames(0, 0) = 5000.0f;
+  for (int r = 1; r < 12; ++r) frames(r, 0) = 10.0f * (r - 1);
+  Detector d({{Pattern(0)}}, 0.5f);
+  EXPECT_EQ(7, d.FeedRows(frames, 1));
+  EXPECT_EQ(7, d.stream().GetDetectedFrameId());
+}
+
 TEST(TemplateDetectStream, SlideStepChunksAndTheDetectedFrame) {
   Detector d({{Pattern(0)}}, 1000.0f, 3);
   // Chunks of rows 0-2 (3 frames: too few) and 3-5: detected in the second,

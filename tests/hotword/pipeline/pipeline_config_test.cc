@@ -113,6 +113,16 @@ TEST_F(PipelineConfig, ModelErrors) {
   EXPECT_FALSE(none.IsInitialized());
   PipelineDetect missing{PipelineDetectOptions()};
   EXPECT_NE(ErrorOf([&] { missing.SetModel(dir_.File("absent")); }), "<no error>");
+  // Templates narrower than the feature network's output: refused at Init,
+  // before any audio.
+  WriteText(dir_.File("narrow"), pipeline_fixtures::PersonalModel(0.4f, 20, 12, 0.0f));
+  PipelineDetect narrow{PipelineDetectOptions()};
+  narrow.SetResource(engine_.resource);
+  narrow.SetModel(dir_.File("narrow"));
+  EXPECT_TRUE(Has(ErrorOf([&] { narrow.Init(); }),
+                  "PipelineDetect: the personal models' templates have 12 columns, "
+                  "the feature network gives 13."));
+  EXPECT_FALSE(narrow.IsInitialized());
 }
 
 TEST_F(PipelineConfig, SensitivitiesAreDealtInModelOrder) {
@@ -325,6 +335,37 @@ TEST(PipelineDetection, BranchIndicesMapToHotwordNumbers) {
     EXPECT_EQ(FirstDetection(c.p1, c.u, c.p2, &in_silence), c.want);
     // The pipeline has reset itself: the next chunk starts in silence.
     EXPECT_TRUE(in_silence);
+  }
+}
+
+TEST(PipelineDetection, APersonalDetectionInsideASegmentResetsThePipeline) {
+  // A 200-row template that every frame is near counts from the 190th frame
+  // on, well after the tone at frame 100 has opened a segment.
+  TempDir dir;
+  pipeline_fixtures::Engine engine = pipeline_fixtures::WriteEngine(
+      dir, "", pipeline_fixtures::AlwaysVoice(), false, 16.0f);
+  WriteText(dir.File("p"), pipeline_fixtures::PersonalModel(1e9f, 200, 13, 0.0f));
+  PipelineDetect p{PipelineDetectOptions()};
+  p.SetResource(engine.resource);
+  p.SetModel(dir.File("p"));
+  p.Init();
+  p.SetMaxAudioAmplitude(32768.0f);
+  const Matrix audio = QuietThenLoud(160, 400);
+  int k = 0;
+  int got = -2;
+  bool voiced_before = false;
+  for (; k < 400 && got <= 0; ++k) {
+    got = p.RunDetection(audio.Range(0, 1, k * 160, 160), false);
+    voiced_before = voiced_before || got == 0;
+  }
+  ASSERT_EQ(1, got);
+  EXPECT_TRUE(voiced_before);
+  EXPECT_GT(k, 190);
+  // Every stage starts again: in silence, and the energy stage gathers its
+  // background anew before the tone can open a segment.
+  EXPECT_TRUE(p.InSilence());
+  for (int j = 0; j < 50; ++j, ++k) {
+    EXPECT_EQ(-2, p.RunDetection(audio.Range(0, 1, k * 160, 160), false)) << k;
   }
 }
 

@@ -106,6 +106,7 @@ TEST(PipelineVadStream, VoiceIsReportedAfterTheStartUpAndTheMinimumFrames) {
     if (r == 0 && first_voice_chunk < 0) first_voice_chunk = chunk;
   }
   // The tone starts at frame 100; at least ten voiced frames open a segment.
+  ASSERT_GE(first_voice_chunk, 0) << "the answer never turned to voice (0)";
   EXPECT_GE(first_voice_chunk, 100 + 10);
   EXPECT_LE(first_voice_chunk, 100 + 40);
   EXPECT_TRUE(v.Reset());

@@ -198,6 +198,35 @@ TEST(FramerStream, ConditioningOrder) {
   }
 }
 
+TEST(FramerStream, DitherIsGaussianNoiseOfTheCoefficientsDeviation) {
+  // Silence framed with dither 2: the samples are the dither alone, of mean
+  // 0, deviation 2, the normal kurtosis of 3 and 68 % within one deviation.
+  FramerStreamOptions o = PlainFramer();
+  o.dither_coeff = 2.0f;
+  InterceptStream head;
+  FramerStream framer(o);
+  framer.Connect(&head);
+  Framed f = Push(&head, &framer, std::vector<float>(400 * 100, 0.0f), kSignalData);
+  ASSERT_EQ((40000 - 400) / 160 + 1, f.frames.NumRows());
+  double sum = 0, sum2 = 0, sum4 = 0;
+  int within = 0;
+  const int n = f.frames.NumRows() * f.frames.NumCols();
+  for (int r = 0; r < f.frames.NumRows(); ++r) {
+    for (int c = 0; c < f.frames.NumCols(); ++c) {
+      const double x = f.frames(r, c);
+      sum += x;
+      sum2 += x * x;
+      sum4 += x * x * x * x;
+      if (std::fabs(x) < 2.0) ++within;
+    }
+  }
+  const double var = sum2 / n;
+  EXPECT_NEAR(0.0, sum / n, 0.03);
+  EXPECT_NEAR(2.0, std::sqrt(var), 0.03);
+  EXPECT_NEAR(3.0, sum4 / n / (var * var), 0.1);
+  EXPECT_NEAR(0.6827, static_cast<double>(within) / n, 0.01);
+}
+
 TEST(FramerStream, BadSettingsAreEngineErrors) {
   FramerStreamOptions o;
   o.window_type = "triangle";

@@ -207,6 +207,29 @@ TEST(VadStateStream, UpstreamVoiceStartIsDroppedAndUnopenedEndRemoved) {
   EXPECT_EQ(2, out.NumRows());
 }
 
+TEST(VadStateStream, AFlushRestartsTheVoicedCount) {
+  // Eleven voiced marks in a row open a segment; six before an end of
+  // input and six after it are two runs, and neither opens one.
+  for (HarkloSignal flush : {kSignalEnd | kSignalData, kSignalVoiceEnd}) {
+    InterceptStream head;
+    VadStateStream state(VadStateStreamOptions{});
+    state.Connect(&head);
+    Matrix out;
+    std::vector<FrameInfo> info;
+    Queue(&head, 1, std::vector<int>(6, 1), flush);
+    Queue(&head, 7, std::vector<int>(6, 1), kSignalData);
+    HarkloSignal seen = 0;
+    int reads = 0;
+    for (int data_reads = 0; data_reads < 2 && reads < 10; ++reads) {
+      const HarkloSignal s = state.Read(&out, &info);
+      seen |= s;
+      for (const FrameInfo& f : info) EXPECT_EQ(0u, f.flags & 1u) << f.frame_id;
+      if (s & kSignalData) ++data_reads;
+    }
+    EXPECT_EQ(0u, seen & kSignalVoiceStart) << flush;
+  }
+}
+
 TEST(VadStateStream, LeftContextBeforeASegment) {
   // With the default smoothing the first ten marks of a voiced run come out
   // cleared, so the segment's first voiced frame follows silent + 10 frames

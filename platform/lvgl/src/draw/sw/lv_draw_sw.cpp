@@ -10,6 +10,8 @@
 #include <math.h>
 #include <string.h>
 
+#include <vector>
+
 namespace {
 
 inline uint16_t to565(lv_color_t c)
@@ -68,29 +70,204 @@ Target target(lv_layer_t * layer)
     return t;
 }
 
-/* Coverage (0..255) of the pixel (x, y) by a rounded rectangle, for pixels in a corner zone. */
-inline uint32_t corner_cov(int32_t x, int32_t y, const lv_area_t & a, int32_t r)
+/* ---- Rounded corners ----
+ * A corner's coverage comes from a quarter circle rasterised at 4x4
+ * sub-pixels, one opacity per pixel near the edge, rows from the circle's
+ * top. Every rounded fill, border and outline uses the same table, so
+ * edges meeting at a corner line up. */
+struct Circle {
+    int32_t radius = 0;
+    std::vector<uint8_t> opa;        /* edge pixels' opacity, row after row */
+    std::vector<uint16_t> row_start; /* first entry of each row in opa; radius + 1 rows */
+    std::vector<uint16_t> x_start;   /* x (from the centre) of each row's innermost edge pixel */
+};
+
+void circle_build(Circle & c, int32_t radius)
 {
-    if(r <= 0) return 255;
-    float cx, cy;
-    if(x < a.x1 + r) cx = static_cast<float>(a.x1 + r);
-    else if(x > a.x2 - r) cx = static_cast<float>(a.x2 - r + 1);
-    else return 255;
-    if(y < a.y1 + r) cy = static_cast<float>(a.y1 + r);
-    else if(y > a.y2 - r) cy = static_cast<float>(a.y2 - r + 1);
-    else return 255;
-    float dx = static_cast<float>(x) + 0.5f - cx, dy = static_cast<float>(y) + 0.5f - cy;
-    float d = sqrtf(dx * dx + dy * dy);
-    float cov = static_cast<float>(r) - d + 0.5f;
-    if(cov <= 0) return 0;
-    if(cov >= 1) return 255;
-    return static_cast<uint32_t>(cov * 255);
+    c.radius = radius;
+    c.opa.assign(static_cast<size_t>(radius) * 2 + 2, 0);
+    c.row_start.assign(static_cast<size_t>(radius) + 2, 0);
+    c.x_start.assign(static_cast<size_t>(radius) + 1, 0);
+    if(radius == 1) {
+        c.opa[0] = 180;
+        c.row_start[1] = 1;
+        return;
+    }
+    std::vector<int32_t> cx(static_cast<size_t>(radius + 1) * 2, 0), cy(static_cast<size_t>(radius + 1) * 2, 0);
+    /* midpoint circle of 4 * radius: one eighth, 4 sub-rows per pixel row */
+    int32_t px = radius * 4, py = 0, err = 1 - radius * 4;
+    auto next = [&]() {
+        if(err <= 0) err += 2 * py + 3;
+        else {
+            err += 2 * (py - px) + 5;
+            px--;
+        }
+        py++;
+    };
+    int32_t n = 0;
+    uint32_t row = 0;
+    uint32_t xi[4], xf[4];
+    xi[0] = static_cast<uint32_t>(px >> 2);
+    xf[0] = 0;
+    while(py <= px) {
+        int i;
+        for(i = 0; i < 4; i++) {
+            next();
+            if(py > px) break;
+            xi[i] = static_cast<uint32_t>(px >> 2);
+            xf[i] = static_cast<uint32_t>(px & 0x3);
+        }
+        if(i != 4) break;
+        auto put = [&](uint32_t x, uint32_t sub) {
+            cx[n] = static_cast<int32_t>(x);
+            cy[n] = static_cast<int32_t>(row);
+            c.opa[n] = static_cast<uint8_t>(sub * 16);
+            n++;
+        };
+        if(xi[0] == xi[3]) put(xi[0], xf[0] + xf[1] + xf[2] + xf[3]);
+        else if(xi[0] != xi[1]) {
+            put(xi[0], xf[0]);
+            put(xi[0] - 1, 4 + xf[1] + xf[2] + xf[3]);
+        }
+        else if(xi[0] != xi[2]) {
+            put(xi[0], xf[0] + xf[1]);
+            put(xi[0] - 1, 8 + xf[2] + xf[3]);
+        }
+        else {
+            put(xi[0], xf[0] + xf[1] + xf[2]);
+            put(xi[0] - 1, 12 + xf[3]);
+        }
+        row++;
+    }
+    /* the point on the diagonal */
+    int32_t mid = radius * 723;
+    int32_t mid_int = mid >> 10;
+    if(n == 0 || cx[n - 1] != mid_int || cy[n - 1] != mid_int) {
+        int32_t t = mid - (mid_int << 10);
+        if(t <= 512) t = (t * t * 2) >> 16;
+        else {
+            t = 1024 - t;
+            t = 15 - ((t * t * 2) >> 16);
+        }
+        cx[n] = mid_int;
+        cy[n] = mid_int;
+        c.opa[n] = static_cast<uint8_t>(t * 16);
+        n++;
+    }
+    /* the second eighth mirrors the first */
+    for(int32_t i = n - 2; i >= 0; i--, n++) {
+        cx[n] = cy[i];
+        cy[n] = cx[i];
+        c.opa[n] = c.opa[i];
+    }
+    int32_t i = 0, y = 0;
+    while(i < n) {
+        c.row_start[y] = static_cast<uint16_t>(i);
+        c.x_start[y] = static_cast<uint16_t>(cx[i]);
+        for(; i < n && cy[i] <= y; i++) c.x_start[y] = static_cast<uint16_t>(LV_MIN(c.x_start[y], cx[i]));
+        y++;
+    }
+    c.row_start[y] = static_cast<uint16_t>(n);
 }
 
-inline uint32_t rr_cov(int32_t x, int32_t y, const lv_area_t & a, int32_t r)
+const Circle & circle_get(int32_t radius)
 {
-    if(x < a.x1 || x > a.x2 || y < a.y1 || y > a.y2) return 0;
-    return corner_cov(x, y, a, r);
+    static std::vector<Circle> cache;
+    if(radius >= static_cast<int32_t>(cache.size())) cache.resize(static_cast<size_t>(radius) + 1);
+    Circle & c = cache[static_cast<size_t>(radius)];
+    if(c.radius != radius) circle_build(c, radius);
+    return c;
+}
+
+inline uint8_t mask_mix(uint32_t act, uint32_t add)
+{
+    if(add >= LV_OPA_MAX) return static_cast<uint8_t>(act);
+    if(add <= LV_OPA_MIN) return 0;
+    return static_cast<uint8_t>(LV_UDIV255(act * add));
+}
+
+enum MaskRes { MASK_TRANSP, MASK_FULL, MASK_CHANGED };
+
+/* Multiply the row mask (len pixels from abs_x on row abs_y) by the inside of
+ * a rounded rectangle (outer: by its outside). */
+MaskRes mask_radius(uint8_t * mask, int32_t abs_x, int32_t abs_y, int32_t len, const lv_area_t & rect, int32_t radius,
+                    bool outer)
+{
+    if(abs_y < rect.y1 || abs_y > rect.y2) return outer ? MASK_FULL : MASK_TRANSP;
+    if((abs_x >= rect.x1 + radius && abs_x + len <= rect.x2 - radius) ||
+       (abs_y >= rect.y1 + radius && abs_y <= rect.y2 - radius)) {
+        if(!outer) {
+            int32_t last = rect.x1 - abs_x;
+            if(last > len) return MASK_TRANSP;
+            if(last >= 0) memset(mask, 0, static_cast<size_t>(last));
+            int32_t first = rect.x2 - abs_x + 1;
+            if(first <= 0) return MASK_TRANSP;
+            if(first < len) memset(mask + first, 0, static_cast<size_t>(len - first));
+            return last == 0 && first == len ? MASK_FULL : MASK_CHANGED;
+        }
+        int32_t first = LV_MAX(rect.x1 - abs_x, 0);
+        if(first <= len) {
+            int32_t last = rect.x2 - abs_x - first + 1;
+            if(first + last > len) last = len - first;
+            if(last >= 0) memset(mask + first, 0, static_cast<size_t>(last));
+        }
+        return MASK_CHANGED;
+    }
+    const Circle & c = circle_get(radius);
+    int32_t k = rect.x1 - abs_x;
+    int32_t w = lv_area_get_width(&rect), h = lv_area_get_height(&rect);
+    int32_t ry = abs_y - rect.y1;
+    int32_t cir_y = ry < radius ? radius - ry - 1 : ry - (h - radius);
+    int32_t aa_len = c.row_start[static_cast<size_t>(cir_y) + 1] - c.row_start[static_cast<size_t>(cir_y)];
+    int32_t x_start = c.x_start[static_cast<size_t>(cir_y)];
+    const uint8_t * aa = &c.opa[c.row_start[static_cast<size_t>(cir_y)]];
+    int32_t right = k + w - radius + x_start;
+    int32_t left = k + radius - x_start - 1;
+    int32_t i;
+    for(i = 0; i < aa_len; i++) {
+        uint32_t o = outer ? 255u - aa[aa_len - 1 - i] : aa[aa_len - 1 - i];
+        if(right + i >= 0 && right + i < len) mask[right + i] = mask_mix(o, mask[right + i]);
+        if(left - i >= 0 && left - i < len) mask[left - i] = mask_mix(o, mask[left - i]);
+    }
+    if(!outer) {
+        int32_t r = LV_CLAMP(0, right + i, len);
+        memset(mask + r, 0, static_cast<size_t>(len - r));
+        int32_t l = LV_CLAMP(0, left - aa_len + 1, len);
+        memset(mask, 0, static_cast<size_t>(l));
+    }
+    else {
+        int32_t cs = LV_CLAMP(0, left + 1, len);
+        int32_t cl = LV_CLAMP(0, right - cs, len - cs);
+        memset(mask + cs, 0, static_cast<size_t>(cl));
+    }
+    return MASK_CHANGED;
+}
+
+/* Blend a colour through a row mask scaled by opa into the row from x1. */
+void blend_masked(uint16_t * dst, const uint8_t * mask, int32_t len, uint16_t c16, lv_opa_t opa)
+{
+    if(opa >= LV_OPA_MAX) {
+        for(int32_t i = 0; i < len; i++) {
+            if(mask[i] == 255) dst[i] = c16;
+            else if(mask[i]) dst[i] = mix565(c16, dst[i], mask[i]);
+        }
+    }
+    else {
+        for(int32_t i = 0; i < len; i++) {
+            uint32_t m = LV_OPA_MIX2(mask[i], opa);
+            if(m) dst[i] = mix565(c16, dst[i], m);
+        }
+    }
+}
+
+void fill_span(uint16_t * dst, int32_t len, uint16_t c16, lv_opa_t opa)
+{
+    if(opa >= LV_OPA_MAX) {
+        for(int32_t i = 0; i < len; i++) dst[i] = c16;
+    }
+    else {
+        for(int32_t i = 0; i < len; i++) dst[i] = mix565(c16, dst[i], opa);
+    }
 }
 
 lv_color_t grad_color(const lv_grad_dsc_t & g, int32_t pos, int32_t len, lv_opa_t * opa)
@@ -109,42 +286,45 @@ void fill_rr(const Target & t, const lv_area_t & a, int32_t r, lv_color_t color,
 {
     lv_area_t c;
     if(!lv_area_intersect(&c, &a, &t.clip)) return;
+    if(opa >= LV_OPA_MAX) opa = static_cast<lv_opa_t>(LV_OPA_COVER);
     uint16_t c16 = to565(color);
     int32_t h = lv_area_get_height(&a), w = lv_area_get_width(&a);
     bool vgrad = grad && grad->dir == LV_GRAD_DIR_VER;
     bool hgrad = grad && grad->dir == LV_GRAD_DIR_HOR;
+    int32_t cw = lv_area_get_width(&c);
+    uint8_t mask_stack[512];
+    std::vector<uint8_t> mask_heap;
+    uint8_t * mask = mask_stack;
+    if(cw > static_cast<int32_t>(sizeof(mask_stack))) {
+        mask_heap.resize(static_cast<size_t>(cw));
+        mask = mask_heap.data();
+    }
     for(int32_t y = c.y1; y <= c.y2; y++) {
-        uint16_t * row = t.px(0, y);
-        uint32_t o = opa;
+        uint16_t * row = t.px(c.x1, y);
         uint16_t rc = c16;
+        lv_opa_t ro = opa;
         if(vgrad) {
             lv_opa_t go;
             rc = to565(grad_color(*grad, y - a.y1, h, &go));
-            o = (opa * go) >> 8;
+            ro = static_cast<lv_opa_t>(opa >= LV_OPA_MAX ? go : LV_OPA_MIX2(go, opa));
         }
         bool corner_row = r > 0 && (y < a.y1 + r || y > a.y2 - r);
-        int32_t xs = c.x1, xe = c.x2;
-        for(int32_t x = xs; x <= xe; x++) {
-            uint32_t cov = 255;
-            if(corner_row && (x < a.x1 + r || x > a.x2 - r)) {
-                cov = corner_cov(x, y, a, r);
-                if(cov == 0) continue;
-            }
-            else if(!hgrad && o >= LV_OPA_MAX && !corner_row) {
-                /* Fast opaque span up to the right corner zone or clip end. */
-                int32_t end = xe;
-                uint16_t * p = row + (x - t.buf_area.x1);
-                for(int32_t k = x; k <= end; k++) *p++ = rc;
-                break;
-            }
-            uint16_t pc = rc;
-            uint32_t po = o;
-            if(hgrad) {
+        if(!corner_row && !hgrad) {
+            fill_span(row, cw, rc, ro);
+            continue;
+        }
+        memset(mask, ro, static_cast<size_t>(cw));
+        if(corner_row && mask_radius(mask, c.x1, y, cw, a, r, false) == MASK_TRANSP) continue;
+        if(hgrad) {
+            for(int32_t x = c.x1; x <= c.x2; x++) {
                 lv_opa_t go;
-                pc = to565(grad_color(*grad, x - a.x1, w, &go));
-                po = (opa * go) >> 8;
+                uint16_t pc = to565(grad_color(*grad, x - a.x1, w, &go));
+                uint32_t m = LV_OPA_MIX2(mask[x - c.x1], go >= LV_OPA_MAX ? 256 : go);
+                if(m) row[x - c.x1] = m >= 255 ? pc : mix565(pc, row[x - c.x1], m);
             }
-            blend(row + (x - t.buf_area.x1), pc, cov >= 255 ? po : (po * cov) >> 8);
+        }
+        else {
+            blend_masked(row, mask, cw, rc, LV_OPA_COVER);
         }
     }
 }
@@ -165,37 +345,44 @@ void lv_draw_sw_border(lv_layer_t * layer, const lv_draw_border_dsc_t * dsc, con
     Target t = target(layer);
     if(!t.ok) return;
     const lv_area_t & a = *coords;
-    int32_t r = LV_MIN(dsc->radius, LV_MIN(lv_area_get_width(coords), lv_area_get_height(coords)) / 2);
+    int32_t rout = LV_MIN(dsc->radius, LV_MIN(lv_area_get_width(coords), lv_area_get_height(coords)) >> 1);
     int32_t bw = dsc->width;
+    /* the inner edge; on a side without border it lies outside the corner */
     lv_area_t in = a;
-    if(dsc->side & LV_BORDER_SIDE_LEFT) in.x1 += bw;
-    else in.x1 -= r + 1;
-    if(dsc->side & LV_BORDER_SIDE_RIGHT) in.x2 -= bw;
-    else in.x2 += r + 1;
-    if(dsc->side & LV_BORDER_SIDE_TOP) in.y1 += bw;
-    else in.y1 -= r + 1;
-    if(dsc->side & LV_BORDER_SIDE_BOTTOM) in.y2 -= bw;
-    else in.y2 += r + 1;
-    int32_t rin = LV_MAX(r - bw, 0);
+    in.x1 += (dsc->side & LV_BORDER_SIDE_LEFT) ? bw : -(bw + rout);
+    in.x2 -= (dsc->side & LV_BORDER_SIDE_RIGHT) ? bw : -(bw + rout);
+    in.y1 += (dsc->side & LV_BORDER_SIDE_TOP) ? bw : -(bw + rout);
+    in.y2 -= (dsc->side & LV_BORDER_SIDE_BOTTOM) ? bw : -(bw + rout);
+    int32_t rin = LV_MAX(rout - bw, 0);
     lv_area_t c;
     if(!lv_area_intersect(&c, &a, &t.clip)) return;
+    lv_opa_t opa = dsc->opa >= LV_OPA_MAX ? static_cast<lv_opa_t>(LV_OPA_COVER) : dsc->opa;
     uint16_t c16 = to565(dsc->color);
+    int32_t cw = lv_area_get_width(&c);
+    /* The inner radius never exceeds the inner area's half side. */
+    int32_t rin_eff = LV_MIN(rin, LV_MIN(lv_area_get_width(&in), lv_area_get_height(&in)) >> 1);
+    if(rin_eff < 0) rin_eff = 0;
+    std::vector<uint8_t> mask(static_cast<size_t>(cw));
     for(int32_t y = c.y1; y <= c.y2; y++) {
-        uint16_t * row = t.px(0, y);
-        bool inner_row = y >= in.y1 + rin && y <= in.y2 - rin;
-        for(int32_t x = c.x1; x <= c.x2; x++) {
-            /* Skip the inside quickly. */
-            if(inner_row && x >= in.x1 && x <= in.x2) {
-                x = in.x2;
+        uint16_t * row = t.px(c.x1, y);
+        bool straight_row = y >= a.y1 + rout && y <= a.y2 - rout && y >= in.y1 + rin_eff && y <= in.y2 - rin_eff;
+        if(rout == 0 && rin == 0) straight_row = true;
+        if(straight_row) {
+            /* outside the corners: plain spans left and right of the inner area (all of it above or below) */
+            if(y < in.y1 || y > in.y2) {
+                fill_span(row, cw, c16, opa);
                 continue;
             }
-            uint32_t co = rr_cov(x, y, a, r);
-            if(co == 0) continue;
-            uint32_t ci = in.x1 <= in.x2 && in.y1 <= in.y2 ? rr_cov(x, y, in, rin) : 0;
-            if(ci >= co) continue;
-            uint32_t cov = co - ci;
-            blend(row + (x - t.buf_area.x1), c16, (dsc->opa * cov) >> 8);
+            int32_t l2 = LV_MIN(c.x2, in.x1 - 1);
+            if(l2 >= c.x1) fill_span(row, l2 - c.x1 + 1, c16, opa);
+            int32_t r1 = LV_MAX(c.x1, in.x2 + 1);
+            if(r1 <= c.x2) fill_span(row + (r1 - c.x1), c.x2 - r1 + 1, c16, opa);
+            continue;
         }
+        memset(mask.data(), 0xff, static_cast<size_t>(cw));
+        if(mask_radius(mask.data(), c.x1, y, cw, in, rin_eff, true) == MASK_TRANSP) continue;
+        if(rout > 0 && mask_radius(mask.data(), c.x1, y, cw, a, rout, false) == MASK_TRANSP) continue;
+        blend_masked(row, mask.data(), cw, c16, opa);
     }
 }
 
