@@ -203,7 +203,9 @@ TEST_F(Weather, RefreshKeepsItsPeriodAcrossVisits) {
   sys_copy_text(ui_system_para.location.adcode, sizeof(ui_system_para.location.adcode), "110105");
   run_to(opened, 1000 + 299500);
   EXPECT_EQ(2u, queries().size()) << "a refresh came before its 5 minutes";
-  run_to(opened, 1000 + 300500);
+  // Each 1 s period ends at the first 5 ms step past it: 300 of them may
+  // come up to 1.5 s late.
+  run_to(opened, 1000 + 302000);
   ASSERT_EQ(3u, queries().size());
   EXPECT_EQ("/v3/weather/weatherInfo?city=440305&key=set_geo_token", queries()[2]);
 }
