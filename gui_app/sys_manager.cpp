@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "sys_env.h"
@@ -542,18 +543,61 @@ int is_internet_reachable(void) {
 int sys_get_wifi_status(void) { return is_internet_reachable() == 1 ? 1 : 0; }
 
 size_t WriteCallback(void *contents, size_t size, size_t nmemb, void *userp) {
-  size_t add = size * nmemb;
-  char **buf = static_cast<char **>(userp);
-  size_t old = std::strlen(*buf);
-  char *grown = static_cast<char *>(realloc(*buf, old + add + 1));
-  if (!grown) {
+  auto *body = static_cast<sys_http_body_t *>(userp);
+  const size_t add = size * nmemb;
+  if (add > kMaxResponseBytes - body->text.size()) {
+    body->too_large = true;
+    return 0;
+  }
+  try {
+    body->text.append(static_cast<const char *>(contents), add);
+  } catch (const std::bad_alloc &) {
     fprintf(stderr, "Failed to allocate memory\n");
     return 0;
   }
-  std::memcpy(grown + old, contents, add);
-  grown[old + add] = '\0';
-  *buf = grown;
   return add;
+}
+
+int sys_map_service_get(const char *path, const std::vector<std::pair<std::string, std::string>> &query,
+                        std::string *answer) {
+  curl_global_init(CURL_GLOBAL_ALL);
+  CURL *curl = curl_easy_init();
+  if (!curl) {
+    fprintf(stderr, "Failed to initialize CURL\n");
+    curl_global_cleanup();
+    return -1;
+  }
+  std::string url = std::string(sys_map_base_url()) + (path ? path : "");
+  char sep = '?';
+  for (const auto &item : query) {
+    char *escaped = curl_easy_escape(curl, item.second.c_str(), static_cast<int>(item.second.size()));
+    url += sep;
+    url += item.first;
+    url += '=';
+    url += escaped ? escaped : "";
+    curl_free(escaped);
+    sep = '&';
+  }
+  sys_http_body_t body;
+  body.too_large = false;
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteCallback);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(curl, CURLOPT_CAINFO, "cacert.pem");
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 5L);
+  int result = -1;
+  CURLcode res = curl_easy_perform(curl);
+  if (body.too_large) {
+    fprintf(stderr, "Answer of the map service is longer than %zu bytes\n", kMaxResponseBytes);
+  } else if (res != CURLE_OK) {
+    fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(res));
+  } else {
+    *answer = std::move(body.text);
+    result = 0;
+  }
+  curl_easy_cleanup(curl);
+  curl_global_cleanup();
+  return result;
 }
 
 namespace {
@@ -564,58 +608,15 @@ bool is_empty_array(json_object *o) {
 
 }  // namespace
 
-int sys_map_service_query(const char *path, std::initializer_list<sys_query_param_t> params, json_object **root) {
-  if (!root) return -1;
-  *root = nullptr;
-  char *body = static_cast<char *>(malloc(1));
-  if (!body) {
-    fprintf(stderr, "Failed to allocate memory\n");
-    return -1;
-  }
-  body[0] = '\0';
-  curl_global_init(CURL_GLOBAL_ALL);
-  CURL *curl = curl_easy_init();
-  if (!curl) {
-    fprintf(stderr, "Failed to initialize CURL\n");
-    free(body);
-    curl_global_cleanup();
-    return -1;
-  }
-  std::string url = std::string(sys_map_base_url()) + path;
-  char sep = '?';
-  for (const sys_query_param_t &p : params) {
-    char *escaped = curl_easy_escape(curl, p.value ? p.value : "", 0);
-    url += sep;
-    url += p.name;
-    url += '=';
-    url += escaped ? escaped : "";
-    curl_free(escaped);
-    sep = '&';
-  }
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteCallback);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-  curl_easy_setopt(curl, CURLOPT_CAINFO, "cacert.pem");
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 5L);
-  int result = -1;
-  CURLcode res = curl_easy_perform(curl);
-  if (res != CURLE_OK) {
-    fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(res));
-  } else if (!(*root = json_tokener_parse(body))) {
-    printf("Failed to parse JSON\n");
-  } else {
-    result = 0;
-  }
-  free(body);
-  curl_easy_cleanup(curl);
-  curl_global_cleanup();
-  return result;
-}
-
 int sys_get_auto_location_by_ip(sys_location_t *location, const char *key) {
   if (!location) return -1;
-  json_object *root = nullptr;
-  if (sys_map_service_query("/v3/ip", {{"key", key}}, &root) != 0) return -1;
+  std::string body;
+  if (sys_map_service_get("/v3/ip", {{"key", key ? key : ""}}, &body) != 0) return -1;
+  json_object *root = json_tokener_parse(body.c_str());
+  if (!root) {
+    printf("Failed to parse JSON\n");
+    return -1;
+  }
   int result = -1;
   json_object *province = nullptr, *city = nullptr, *adcode = nullptr;
   json_object_object_get_ex(root, "province", &province);

@@ -4,9 +4,12 @@
 // 0 on success and -1 on failure unless its comment says otherwise.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
-#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 
 typedef struct {
   char city[36];    // UTF-8 place name
@@ -73,22 +76,25 @@ int is_internet_reachable(void);
 int sys_get_wifi_status(void);
 // 0 success, -1 failure, -2 the service could not place the address.
 int sys_get_auto_location_by_ip(sys_location_t *location, const char *key);
-// libcurl write function: appends to a heap text (char **) kept zero-terminated.
-size_t WriteCallback(void *contents, size_t size, size_t nmemb, void *userp);
-struct json_object;
-// One "name=value" of a query; the value is escaped when the URL is made.
+// Longest answer the map service may give.
+constexpr size_t kMaxResponseBytes = 64 * 1024;
+// An answer as it arrives (WriteCallback's data).
 typedef struct {
-  const char *name;
-  const char *value;
-} sys_query_param_t;
-// A query of the map service (ROBOT_MAP_BASE_URL): GET of `path` with
-// `params` over HTTPS with the CA bundle "cacert.pem", at most 5 s. 0 with
-// the parsed answer in *root (release it with json_object_put); -1 on
-// failure, printed (the transfer's on standard error, "Failed to parse
-// JSON" on standard output).
-int sys_map_service_query(const char *path, std::initializer_list<sys_query_param_t> params,
-                          struct json_object **root);
+  std::string text;
+  bool too_large;  // it went past kMaxResponseBytes
+} sys_http_body_t;
+// libcurl write function: appends to a sys_http_body_t; stops the transfer
+// (returns 0) once the answer would pass kMaxResponseBytes.
+size_t WriteCallback(void *contents, size_t size, size_t nmemb, void *userp);
+// The one request path to the map service: HTTPS GET of the base URL
+// (ROBOT_MAP_BASE_URL) + `path` + "?" + the query items, each value
+// URL-escaped, with the CA bundle "cacert.pem" and a 5 s time-out. 0 with
+// the body in `answer` when it came within kMaxResponseBytes; -1 otherwise,
+// the reason printed on standard error.
+int sys_map_service_get(const char *path, const std::vector<std::pair<std::string, std::string>> &query,
+                        std::string *answer);
 // The name of the first district with this area code, or null. The text
 // stays valid until the next call.
 const char *sys_get_city_name_by_adcode(const char *path, const char *adcode);
+struct json_object;
 const char *find_city_name(struct json_object *districts, const char *adcode);

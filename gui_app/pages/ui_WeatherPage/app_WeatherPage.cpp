@@ -2,6 +2,9 @@
 
 #include <json-c/json.h>
 
+#include <cstdio>
+#include <string>
+
 #include "ui.h"
 
 namespace {
@@ -17,10 +20,15 @@ const char *live_text(json_object *live, const char *name) {
 
 int get_weather_info_by_adcode(const char *adcode, weather_info_t *weather) {
   if (!weather) return -1;
-  json_object *root = nullptr;
-  if (sys_map_service_query("/v3/weather/weatherInfo", {{"city", adcode}, {"key", ui_system_para.gaode_api_key}},
-                            &root) != 0)
+  std::string body;
+  if (sys_map_service_get("/v3/weather/weatherInfo",
+                          {{"city", adcode ? adcode : ""}, {"key", ui_system_para.gaode_api_key}}, &body) != 0)
     return -1;
+  json_object *root = json_tokener_parse(body.c_str());
+  if (!root) {
+    printf("Failed to parse JSON\n");
+    return -1;
+  }
   int result = -1;
   json_object *lives = nullptr;
   json_object *live = nullptr;

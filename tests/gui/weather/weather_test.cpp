@@ -90,6 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                     QueryCase{"notarray", -1, kBefore, "", ""},
                     QueryCase{"invalid", -1, kBefore, "Failed to parse JSON", ""},
                     QueryCase{"notfound", -1, kBefore, "", ""},
+                    QueryCase{"oversized", -1, kBefore, "", "longer than 65536 bytes"},
                     QueryCase{"slow", -1, kBefore, "", "curl_easy_perform() failed: Timeout was reached"}),
     [](const testing::TestParamInfo<QueryCase> &i) { return std::string(i.param.mode); });
 
