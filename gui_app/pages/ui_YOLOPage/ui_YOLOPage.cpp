@@ -23,7 +23,6 @@ bool camera_started = false;
 // Shows why the camera gives no picture, once, and stops polling it; the
 // picture stays as it is (black when none came).
 void camera_failed(const char *text) {
-  printf("%s\n", text);
   ui_msgbox_info("Error", text);
   if (timer) lv_timer_pause(timer);
 }

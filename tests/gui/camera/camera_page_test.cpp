@@ -148,9 +148,6 @@ TEST_P(CameraFails, OneBoxAndABlackPicture) {
   EXPECT_EQ(std::string("Error|") + c.box + "|", box_text());
   EXPECT_EQ(AI_CAMERA_NOT_RUNNING, get_ai_camera_status());
   EXPECT_EQ(std::string::npos, out.out.find("yolo_pic_buf is not initialized")) << out.out;
-  size_t boxes = 0;
-  for (size_t p = out.out.find(c.box); p != std::string::npos; p = out.out.find(c.box, p + 1)) ++boxes;
-  EXPECT_EQ(1u, boxes) << out.out;
   // A second more on the tick and on the clock: nothing more to say (but
   // for the main timer's clock line).
   robot_test::Captured after = robot_test::capture([&] {
