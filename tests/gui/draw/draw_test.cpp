@@ -161,27 +161,26 @@ TEST_F(Draw, ColourCyclesBlueBlackRed) {
 // the one before (the pointer was reset), starts a new stroke.
 TEST_F(Draw, LostPressAndNewPressForgetTheLastPoint) {
   open();
-  widget_test::Harness::pointer().point = {40, 120};
-  widget_test::Harness::pointer().pressed = true;
-  run(50);
-  harness->move(100, 120);
-  lv_obj_send_event(lv_screen_active(), LV_EVENT_PRESS_LOST, nullptr);
-  harness->move(200, 120);
-  harness->move(260, 120);
-  harness->release();
-  EXPECT_TRUE(near(kRed, px(70, 120)));
-  EXPECT_TRUE(near(kRed, px(230, 120)));
-  EXPECT_TRUE(white(150, 120));
-
-  harness->press(40, 180);
-  harness->move(100, 180);
-  lv_indev_reset(nullptr, nullptr);
-  harness->move(200, 180);
-  harness->move(260, 180);
-  harness->release();
-  EXPECT_TRUE(near(kRed, px(70, 180)));
-  EXPECT_TRUE(near(kRed, px(230, 180)));
-  EXPECT_TRUE(white(150, 180));
+  struct Interruption {
+    int32_t y;
+    void (*cut)();
+  };
+  const Interruption cuts[] = {
+      {120, [] { lv_obj_send_event(lv_screen_active(), LV_EVENT_PRESS_LOST, nullptr); }},
+      {180, [] { lv_indev_reset(nullptr, nullptr); }},
+  };
+  for (const Interruption &c : cuts) {
+    SCOPED_TRACE(c.y);
+    harness->press(40, c.y);
+    harness->move(100, c.y);
+    c.cut();
+    harness->move(200, c.y);
+    harness->move(260, c.y);
+    harness->release();
+    EXPECT_TRUE(near(kRed, px(70, c.y)));
+    EXPECT_TRUE(near(kRed, px(230, c.y)));
+    EXPECT_TRUE(white(150, c.y));
+  }
 }
 
 // The page built again while a stroke is under way starts without it.

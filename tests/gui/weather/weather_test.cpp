@@ -38,6 +38,13 @@ class Weather : public PageFixture {
     while (lv_tick_get() - start < ms) run(5);
   }
   std::string text(lv_obj_t *label) { return label ? lv_label_get_text(label) : "(none)"; }
+  // Place, date, temperature, description, wind and humidity as shown.
+  std::vector<std::string> labels() {
+    std::vector<std::string> out;
+    for (lv_obj_t *l : {ui_LabelCity, ui_LabelDate, ui_LabelTemp, ui_LabelWeather, ui_LabelWind, ui_LabelHumi})
+      out.push_back(text(l));
+    return out;
+  }
   // The text of the message box shown, "" when there is none.
   std::string box_text() {
     if (!mbox_exist || !current_mbox) return "";
@@ -112,32 +119,26 @@ TEST_F(Weather, NoServerFails) {
 
 // ---------------------------------------------------------------- the page
 
+// The labels at a first visit, on 2025-01-01, before an answer.
+const std::vector<std::string> kInitial = {"东城区", "01.01 Wed.", "14°", "多云", "≤3", "75%"};
+
 TEST_F(Weather, PageShowsTheRecordThenTheAnswerOneSecondAfterOpening) {
   serve("normal");
   parameters["year"] = "2024";  // start-up sets the clock from the file
   start();
   set_clock(2025, 1, 1, 12, 0, 0);
+  uint32_t opened = lv_tick_get();
   open_page("WeatherPage");
   ASSERT_EQ("WeatherPage", current_page());
   // Before the first answer: the record's initial weather and the place of
   // the parameter record; 2025-01-01 is a Wednesday.
-  EXPECT_EQ("东城区", text(ui_LabelCity));
-  EXPECT_EQ("01.01 Wed.", text(ui_LabelDate));
-  EXPECT_EQ("14°", text(ui_LabelTemp));
-  EXPECT_EQ("多云", text(ui_LabelWeather));
-  EXPECT_EQ("≤3", text(ui_LabelWind));
-  EXPECT_EQ("75%", text(ui_LabelHumi));
+  EXPECT_EQ(kInitial, labels());
   save_png("weather_before");
-  run(700);  // 0.9 s open
+  run_to(opened, 900);
   EXPECT_TRUE(queries().empty());
-  run(200);
+  run_to(opened, 1100);
   EXPECT_EQ(std::vector<std::string>{"/v3/weather/weatherInfo?city=110101&key=set_geo_token"}, queries());
-  EXPECT_EQ("东城区", text(ui_LabelCity));
-  EXPECT_EQ("01.01 Wed.", text(ui_LabelDate));
-  EXPECT_EQ("27°", text(ui_LabelTemp));
-  EXPECT_EQ("晴", text(ui_LabelWeather));
-  EXPECT_EQ("5", text(ui_LabelWind));
-  EXPECT_EQ("62%", text(ui_LabelHumi));
+  EXPECT_EQ((std::vector<std::string>{"东城区", "01.01 Wed.", "27°", "晴", "5", "62%"}), labels());
   EXPECT_EQ("", box_text());
   run(500);
   save_png("weather_answer");
@@ -168,10 +169,9 @@ TEST_F(Weather, FailedQueryShowsTheBoxAndKeepsTheLabels) {
   run(1000);
   ASSERT_EQ(1u, queries().size());
   EXPECT_NE(std::string::npos, box_text().find("Error|weather info get fail.|")) << box_text();
-  EXPECT_EQ("14°", text(ui_LabelTemp));
-  EXPECT_EQ("多云", text(ui_LabelWeather));
-  EXPECT_EQ("≤3", text(ui_LabelWind));
-  EXPECT_EQ("75%", text(ui_LabelHumi));
+  std::vector<std::string> kept = kInitial;
+  kept[1] = text(ui_LabelDate);  // the day of the test run
+  EXPECT_EQ(kept, labels());
   run(300);
   save_png("weather_failed");
 }
