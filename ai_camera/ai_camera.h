@@ -33,8 +33,10 @@ void get_buf_data(void* dst);
  *   AI_CAMERA_NOT_RUNNING  not started (or stopped)
  *   AI_CAMERA_NO_MODEL     the model did not load; the worker has ended
  *   AI_CAMERA_NO_CAMERA    the camera did not open; the worker still hands
- *                          over its (camera-less) pictures until stopped */
+ *                          over its (camera-less) pictures until stopped
+ *   AI_CAMERA_FAILED       the worker ended on an error */
 enum {
+  AI_CAMERA_FAILED = -4,
   AI_CAMERA_NO_CAMERA = -3,
   AI_CAMERA_NO_MODEL = -2,
   AI_CAMERA_NOT_RUNNING = -1,

@@ -52,6 +52,9 @@ uint32_t monotonic_ms(void) { return static_cast<uint32_t>(monotonic_ms_since_bo
 }  // namespace
 
 int main(void) {
+  // The whole process runs in UTC+8; the environment is set here, before
+  // any thread that reads it starts, and never changed later.
+  sys_set_time_zone();
   // Log lines go out as they are written, also into a pipe or a file.
   setvbuf(stdout, nullptr, _IOLBF, 0);
   lv_init();

@@ -216,14 +216,22 @@ TEST_F(Dispatch, AFloodFillsTheEventQueueOnlyToItsBound) {
     EXPECT_EQ(DrainEvents(), std::vector<int>{EVENT_NO_SPEECH});
 }
 
-// Function calls the GUI does not take cost a few kilobytes each, up to the
-// queue's bound, however large the server makes them.
-TEST_F(Dispatch, UnpolledIntentsStayBounded) {
-    const std::string big(1 << 20, 'v');
+// Function calls the GUI does not take wait only up to the queue's bound...
+TEST_F(Dispatch, UnpolledIntentsStopAtTheBound) {
+    std::string log;
+    for (int i = 0; i < 100; ++i)
+        log += Handle(R"({"function_call":{"name":"robot_move","arguments":{"direction":"left"}}})", false);
+    EXPECT_EQ(static_cast<size_t>(DrainIntents()), Application::kMaxIntents);
+    EXPECT_NE(log.find("Too many intents queued"), std::string::npos);
+}
+
+// ...and cost a few kilobytes each, however large the server makes them.
+TEST_F(Dispatch, QueuedIntentsKeepOnlyWhatTheRecordShows) {
+    const std::string big(6 << 20, 'v');
     const std::string message =
         R"({"function_call":{"name":"robot_move","arguments":{"direction":")" + big + R"("}}})";
     const size_t before = LiveHeapBytes();
-    for (int i = 0; i < 80; ++i) Handle(message, false);
+    for (size_t i = 0; i < Application::kMaxIntents; ++i) Handle(message, false);
     EXPECT_LT(HeapGrowthSince(before), kFloodHeapBound);
     EXPECT_EQ(static_cast<size_t>(DrainIntents()), Application::kMaxIntents);
 }

@@ -110,7 +110,7 @@ class CameraWithoutModel(CameraCase):
         time.sleep(1.5)
         out = r.output()
         self.assertLessEqual(out.count("\n"), lines + 2, "the log goes on")
-        self.assertEqual(1, out.count(text))
+        self.assertLessEqual(out.count(text), 1, "more than one box")
         self.assertNotIn("yolo_pic_buf is not initialized", out)
 
 

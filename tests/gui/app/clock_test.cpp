@@ -108,3 +108,25 @@ TEST_F(ClockFile, InvalidDateFailsAndLeavesTheClock) {
   EXPECT_EQ("", read_file(dir.file("clock")));
   EXPECT_EQ(0, sys_set_time(2024, 2, 29, 12, 0, 0));
 }
+
+// The clock is set only to a date it can hold: the year 1900 passes the date
+// check but lies before the clock's epoch, 2147483647 past any clock.
+TEST_F(ClockFile, DatesTheClockCannotHoldAreRefused) {
+  struct Case {
+    int y, m, d, h;
+    int result;
+  } cases[] = {{2147483647, 1, 1, 0, -1}, {1900, 1, 1, 0, -1}, {1969, 12, 31, 23, -1},
+               {1970, 1, 1, 7, -1},  // still 1969 in UTC
+               {10000, 1, 1, 0, -1},  {1970, 1, 1, 8, 0},  {9999, 12, 31, 23, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.y) + "-" + std::to_string(c.m) + "-" + std::to_string(c.d));
+    std::remove(dir.file("clock").c_str());
+    robot_test::Captured out = robot_test::capture([&] { EXPECT_EQ(c.result, sys_set_time(c.y, c.m, c.d, c.h, 0, 0)); });
+    if (c.result == 0) {
+      EXPECT_NE("", read_file(dir.file("clock")));
+    } else {
+      EXPECT_EQ("Date outside the clock's range.\n", out.err);
+      EXPECT_EQ("", read_file(dir.file("clock")));
+    }
+  }
+}

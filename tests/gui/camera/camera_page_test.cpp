@@ -1,11 +1,9 @@
 // The camera page: the camera's pictures with their detections, the
 // service started on the first tick and stopped on leaving, and one error
 // box, without a flood of log lines, when the camera gives no pictures.
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ai_camera.h"
@@ -40,14 +38,10 @@ class Camera : public PageFixture {
     open_page("YOLOPage");
     ASSERT_EQ("YOLOPage", current_page());
   }
-  // Lets 10 ms pass, on the tick and for the camera's thread.
-  void step() {
-    run(10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  // Steps until `cond` holds, for at most 5 s.
+  // Lets time pass, on the tick and for the camera's thread, until `cond`
+  // holds, for at most 5 s.
   bool step_until(const std::function<bool()> &cond) {
-    for (int i = 0; i < 500 && !cond(); ++i) step();
+    for (int i = 0; i < 500 && !cond(); ++i) run_real(10);
     return cond();
   }
   bool run_until_status(int want) {
@@ -92,8 +86,7 @@ TEST_F(Camera, ShowsTheCamerasPicturesWithTheDetections) {
   // frame-rate text in green.
   bool blue = false, red = false;
   for (int i = 0; i < 100 && !(blue && red); ++i) {
-    step();
-    step();
+    run_real(20);
     int b = count(kBlue), r = count(kRed);
     if (b > 320 * 240 / 2 && !blue) save_png("camera_picture");
     blue |= b > 320 * 240 / 2;
@@ -151,7 +144,7 @@ TEST_P(CameraFails, OneBoxAndABlackPicture) {
   // A second more on the tick and on the clock: nothing more to say (but
   // for the main timer's clock line).
   robot_test::Captured after = robot_test::capture([&] {
-    for (int i = 0; i < 100; ++i) step();
+    run_real(1000);
   });
   const std::string clock = "System time has been successfully updated.\n";
   for (size_t p; (p = after.out.find(clock)) != std::string::npos;) after.out.erase(p, clock.size());

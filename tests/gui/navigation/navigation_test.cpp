@@ -30,17 +30,19 @@ class Navigation : public PageFixture {
 
 struct BackCase {
   const char *page;
-  lv_dir_t swipe;      // the swipe that goes back, or
-  const char *button;  // the text of the button that goes back
+  lv_dir_t swipe;                // the swipe that goes back, or LV_DIR_NONE
+  const char *button = nullptr;  // else the label of the button that does
+  bool long_press = false;       // by a long press rather than a tap
 };
 
 // How each page goes back to the home page.
 const BackCase kBack[] = {
     {"SettingPage", LV_DIR_LEFT},    {"WeatherPage", LV_DIR_LEFT},     {"WeatherPage", LV_DIR_RIGHT},
     {"CalendarPage", LV_DIR_RIGHT},  {"CalendarPage", LV_DIR_LEFT},    {"GameMuyuPage", LV_DIR_LEFT},
-    {"Game2048Page", LV_DIR_RIGHT},  {"ChatBotPage", LV_DIR_RIGHT},    {"YOLOPage", LV_DIR_LEFT},
-    {"YOLOPage", LV_DIR_RIGHT},      {"GameMemoryPage", LV_DIR_RIGHT}, {"DrawPage", LV_DIR_NONE, "Back"},
-    {"CalculatorPage", LV_DIR_RIGHT}, {"CalculatorPage", LV_DIR_LEFT},
+    {"Game2048Page", LV_DIR_NONE, "Back", true},                      {"ChatBotPage", LV_DIR_RIGHT},
+    {"YOLOPage", LV_DIR_LEFT},       {"YOLOPage", LV_DIR_RIGHT},       {"GameMemoryPage", LV_DIR_RIGHT},
+    {"DrawPage", LV_DIR_NONE, "Back"}, {"CalculatorPage", LV_DIR_RIGHT}, {"CalculatorPage", LV_DIR_LEFT},
+    {"GameMuyuPage", LV_DIR_RIGHT},  {"GameMemoryPage", LV_DIR_LEFT},
 };
 
 TEST_F(Navigation, EveryPageOpensFromHomeAndGoesBack) {
@@ -55,7 +57,11 @@ TEST_F(Navigation, EveryPageOpensFromHomeAndGoesBack) {
     if (c.button) {
       lv_obj_t *label = find_label(c.button);
       ASSERT_NE(nullptr, label);
-      tap(lv_obj_get_parent(label));
+      lv_point_t p = centre(lv_obj_get_parent(label));
+      if (c.long_press)
+        long_press(p.x, p.y);
+      else
+        tap(p.x, p.y);
       run(200);
     } else {
       swipe(c.swipe);
