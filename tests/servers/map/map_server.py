@@ -194,13 +194,18 @@ def main():
                     if args.mode == "pieces":
                         time.sleep(0.01)
                 self.wfile.write(b"0\r\n\r\n")
+                self.wfile.flush()
             else:
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                try:
-                    self.wfile.write(body)
-                except OSError:
-                    return  # the client stopped reading
+                self.send_whole(body)
+
+        def send_whole(self, body):
+            """The rest of an answer: its length and its body."""
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            try:
+                self.wfile.write(body)
+            except OSError:
+                return  # the client stopped reading
             self.wfile.flush()
 
         def weather(self):
@@ -212,13 +217,7 @@ def main():
             body = weather_answer(args, self.path.split("?", 1)[1])
             self.send_response(200)
             self.send_header("Content-Type", "application/json;charset=UTF-8")
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
-            try:
-                self.wfile.write(body)
-            except OSError:
-                return  # the client stopped reading
-            self.wfile.flush()
+            self.send_whole(body)
 
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
