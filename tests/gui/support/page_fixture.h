@@ -33,6 +33,10 @@ class PageFixture : public testing::Test {
   // adjusting `parameters`.
   void start();
 
+  // Links runtime/NAME (e.g. "model") into the working directory, as the
+  // run script's working directory has it.
+  void link_runtime(const std::string &name);
+
   // Lets `ms` milliseconds pass, running the timers.
   void run(uint32_t ms) { harness->run(ms); }
   // The same in real time, for pages that wait on threads of their own.
