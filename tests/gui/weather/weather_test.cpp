@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                     QueryCase{"invalid", -1, kBefore, "Failed to parse JSON", ""},
                     QueryCase{"notfound", -1, kBefore, "", ""},
                     QueryCase{"oversized", -1, kBefore, "", "longer than 65536 bytes"},
-                    QueryCase{"slow", -1, kBefore, "", "curl_easy_perform() failed: Timeout was reached"}),
+                    QueryCase{"slow", -1, kBefore, "", "/v3/weather/weatherInfo): Timeout was reached"}),
     [](const testing::TestParamInfo<QueryCase> &i) { return std::string(i.param.mode); });
 
 TEST_F(Weather, AreaCodeAndKeyAreEscaped) {
@@ -113,7 +113,7 @@ TEST_F(Weather, AreaCodeAndKeyAreEscaped) {
 TEST_F(Weather, NoServerFails) {
   weather_info_t w = kBefore;
   robot_test::Captured got = robot_test::capture([&] { EXPECT_EQ(-1, get_weather_info_by_adcode("440305", &w)); });
-  EXPECT_NE(std::string::npos, got.err.find("curl_easy_perform() failed: ")) << got.err;
+  EXPECT_NE(std::string::npos, got.err.find("curl_easy_perform() failed (")) << got.err;
   EXPECT_STREQ("old", w.weather);
 }
 
