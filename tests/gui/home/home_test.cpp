@@ -65,6 +65,12 @@ TEST_F(Home, EveryIconOpensItsPageByName) {
       continue;
     }
     EXPECT_EQ(c.page, current_page());
+    // A page may report with a box (the camera finds no model here); the
+    // user closes it before going back.
+    if (mbox_exist) {
+      lv_msgbox_close(current_mbox);
+      mbox_exist = 0;
+    }
     lv_lib_pm_OpenPrePage(&page_manager);
     run(200);
     ASSERT_EQ("HomePage", current_page());
