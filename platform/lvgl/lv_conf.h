@@ -46,6 +46,8 @@
 #define LV_FONT_MONTSERRAT_30 1
 #define LV_FONT_DEFAULT &lv_font_montserrat_14
 #define LV_FONT_FMT_TXT_LARGE 0
+/* A glyph missing from a font is drawn as the outline of its place. */
+#define LV_USE_FONT_PLACEHOLDER 1
 #define LV_USE_FONT_COMPRESSED 1
 #define LV_TXT_ENC LV_TXT_ENC_UTF8
 #define LV_TXT_BREAK_CHARS " ,.;:-_)]}"

@@ -92,7 +92,7 @@ class RobotEndToEnd(rh.RobotTestCase):
         self.assertIn("Manual time year: 2024, month: 2, day: 29, hour: 13, minute: 45", out)
         self.assertIn("Auto location city: 北京市, adcode: 110000", out)
         self.assertNotIn("Manual location city", out)
-        # 2024-02-29 13:45 in the robot's zone, UTC+8 from the start.
+        # 2024-02-29 13:45 at the robot's UTC+8.
         self.assertEqual("1709185500", read(r.clock).strip())
         wait_for(lambda: "city=北京市" in read(conf), 10, "the saved location")
         self.assertIn("adcode=110000", read(conf).splitlines())

@@ -13,27 +13,41 @@ class Navigation : public PageFixture {};
 
 struct BackCase {
   const char *page;
-  lv_dir_t swipe;  // the swipe that goes back
+  lv_dir_t swipe;                // the swipe that goes back, or LV_DIR_NONE
+  const char *button = nullptr;  // else the label of the button that does
+  bool long_press = false;       // by a long press rather than a tap
 };
 
 // How each page goes back to the home page.
 const BackCase kBack[] = {
     {"SettingPage", LV_DIR_LEFT},    {"WeatherPage", LV_DIR_LEFT},     {"WeatherPage", LV_DIR_RIGHT},
-    {"CalendarPage", LV_DIR_RIGHT},  {"GameMuyuPage", LV_DIR_LEFT},    {"Game2048Page", LV_DIR_RIGHT},
+    {"CalendarPage", LV_DIR_RIGHT},  {"GameMuyuPage", LV_DIR_LEFT},    {"Game2048Page", LV_DIR_NONE, "Back", true},
     {"ChatBotPage", LV_DIR_RIGHT},   {"YOLOPage", LV_DIR_LEFT},        {"GameMemoryPage", LV_DIR_RIGHT},
     {"DrawPage", LV_DIR_LEFT},       {"CalculatorPage", LV_DIR_RIGHT}, {"CalculatorPage", LV_DIR_LEFT},
+    {"GameMuyuPage", LV_DIR_RIGHT},  {"GameMemoryPage", LV_DIR_LEFT},
 };
 
 TEST_F(Navigation, EveryPageOpensFromHomeAndGoesBack) {
   start();
   ASSERT_EQ("HomePage", current_page());
   for (const BackCase &c : kBack) {
-    SCOPED_TRACE(std::string(c.page) + (c.swipe == LV_DIR_LEFT ? " left" : " right"));
+    SCOPED_TRACE(std::string(c.page) + (c.button ? " button" : c.swipe == LV_DIR_LEFT ? " left" : " right"));
     lv_obj_t *home = lv_screen_active();
     open_page(c.page);
     ASSERT_EQ(c.page, current_page());
     EXPECT_NE(home, lv_screen_active());
-    swipe(c.swipe);
+    if (c.button) {
+      lv_obj_t *label = find_label(c.button);
+      ASSERT_NE(nullptr, label);
+      lv_point_t p = centre(lv_obj_get_parent(label));
+      if (c.long_press)
+        long_press(p.x, p.y);
+      else
+        tap(p.x, p.y);
+      run(200);
+    } else {
+      swipe(c.swipe);
+    }
     EXPECT_EQ("HomePage", current_page());
   }
   // Every visit came back: only the bottom entry of the stack is left.

@@ -75,6 +75,9 @@ void PageFixture::start() {
 void PageFixture::TearDown() {
   harness.reset();  // lv_deinit: screens, timers and animations go
   g_log = nullptr;
+  // The message box went with the top layer.
+  current_mbox = nullptr;
+  mbox_exist = 0;
   // The page records are the page manager's for the life of a process; a
   // test gives them back so the next start-up registers afresh.
   for (uint8_t i = 0; i < page_manager.page_count && i < LV_LIB_PM_MAX_PAGES; ++i) {
@@ -85,6 +88,17 @@ void PageFixture::TearDown() {
   lv_lib_stack_destroy(&page_manager.stack);
   std::memset(&page_manager, 0, sizeof(page_manager));
   ASSERT_EQ(0, chdir(old_cwd_.c_str()));
+}
+
+void PageFixture::run_real(uint32_t ms) {
+  for (uint32_t t = 0; t < ms; t += 5) {
+    usleep(5000);
+    run(5);
+  }
+}
+
+std::string PageFixture::gpio_value(int line) const {
+  return robot_test::read_file(dir.file("fsroot/sys/class/gpio/gpio" + std::to_string(line) + "/value"));
 }
 
 void PageFixture::tap(lv_obj_t *obj) {
@@ -153,6 +167,16 @@ lv_obj_t *PageFixture::find_label(const std::string &text) const {
 }
 
 lv_point_t PageFixture::centre(lv_obj_t *obj) { return widget_test::centre(obj); }
+
+lv_point_t PageFixture::key_centre(lv_obj_t *matrix, uint32_t index, uint32_t columns, uint32_t rows) {
+  lv_obj_update_layout(matrix);
+  lv_area_t a;
+  lv_obj_get_content_coords(matrix, &a);
+  int32_t col = static_cast<int32_t>(index % columns), row = static_cast<int32_t>(index / columns);
+  int32_t w = a.x2 - a.x1 + 1, h = a.y2 - a.y1 + 1;
+  return {a.x1 + (2 * col + 1) * w / (2 * static_cast<int32_t>(columns)),
+          a.y1 + (2 * row + 1) * h / (2 * static_cast<int32_t>(rows))};
+}
 
 void PageFixture::set_clock(int year, int month, int day, int hour, int minute, int second) {
   ASSERT_EQ(0, sys_set_time(year, month, day, hour, minute, second));

@@ -35,6 +35,8 @@ class PageFixture : public testing::Test {
 
   // Lets `ms` milliseconds pass, running the timers.
   void run(uint32_t ms) { harness->run(ms); }
+  // The same in real time, for pages that wait on threads of their own.
+  void run_real(uint32_t ms);
   // Touches, with a finger's timing.
   void tap(int32_t x, int32_t y) { harness->tap(x, y); }
   void tap(lv_obj_t *obj);
@@ -56,6 +58,12 @@ class PageFixture : public testing::Test {
   lv_obj_t *find_label(const std::string &text) const;
   std::vector<lv_obj_t *> find_all(const std::function<bool(lv_obj_t *)> &match) const;
   static lv_point_t centre(lv_obj_t *obj);
+  // The centre of key `index` of a button matrix whose rows each hold
+  // `columns` keys of equal width (reading order), from its content area.
+  static lv_point_t key_centre(lv_obj_t *matrix, uint32_t index, uint32_t columns = 4, uint32_t rows = 4);
+
+  // The value file of a GPIO line in the fake sysfs ("x" until written).
+  std::string gpio_value(int line) const;
 
   // Sets the wall clock the robot reads (through ROBOT_CLOCK_FILE).
   void set_clock(int year, int month, int day, int hour, int minute, int second);

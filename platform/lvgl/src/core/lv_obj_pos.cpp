@@ -865,29 +865,43 @@ void lv_obj_scroll_by(lv_obj_t * obj, int32_t dx, int32_t dy, lv_anim_enable_t a
 
 void lv_obj_scroll_by_bounded(lv_obj_t * obj, int32_t dx, int32_t dy, lv_anim_enable_t anim_en)
 {
-    int32_t st = lv_obj_get_scroll_top(obj), sb = lv_obj_get_scroll_bottom(obj);
-    int32_t sl = lv_obj_get_scroll_left(obj), sr = lv_obj_get_scroll_right(obj);
-    /* dy > 0 moves the content down: at most back to the top. */
-    if(dy > 0) dy = LV_MIN(dy, LV_MAX(st, 0));
-    else dy = LV_MAX(dy, -LV_MAX(sb, 0));
-    if(dx > 0) dx = LV_MIN(dx, LV_MAX(sl, 0));
-    else dx = LV_MAX(dx, -LV_MAX(sr, 0));
-    lv_obj_scroll_by(obj, dx, dy, anim_en);
+    if(dx == 0 && dy == 0) return;
+    /* the bounds need the final sizes */
+    lv_obj_update_layout(obj);
+    /* no further than the content reaches */
+    int32_t x_cur = -lv_obj_get_scroll_x(obj);
+    int32_t x = x_cur + dx;
+    if(x > 0) x = 0;
+    if(x < 0) {
+        int32_t max = LV_MAX(lv_obj_get_scroll_left(obj) + lv_obj_get_scroll_right(obj), 0);
+        if(x < -max) x = -max;
+    }
+    int32_t y_cur = -lv_obj_get_scroll_y(obj);
+    int32_t y = y_cur + dy;
+    if(y > 0) y = 0;
+    if(y < 0) {
+        int32_t max = LV_MAX(lv_obj_get_scroll_top(obj) + lv_obj_get_scroll_bottom(obj), 0);
+        if(y < -max) y = -max;
+    }
+    dx = x - x_cur;
+    dy = y - y_cur;
+    if(dx || dy) lv_obj_scroll_by(obj, dx, dy, anim_en);
 }
 
 void lv_obj_scroll_to(lv_obj_t * obj, int32_t x, int32_t y, lv_anim_enable_t anim_en)
 {
-    lv_obj_scroll_by(obj, lv_obj_get_scroll_x(obj) - x, lv_obj_get_scroll_y(obj) - y, anim_en);
+    lv_obj_scroll_to_x(obj, x, anim_en);
+    lv_obj_scroll_to_y(obj, y, anim_en);
 }
 
 void lv_obj_scroll_to_x(lv_obj_t * obj, int32_t x, lv_anim_enable_t anim_en)
 {
-    lv_obj_scroll_by(obj, lv_obj_get_scroll_x(obj) - x, 0, anim_en);
+    lv_obj_scroll_by_bounded(obj, lv_obj_get_scroll_x(obj) - x, 0, anim_en);
 }
 
 void lv_obj_scroll_to_y(lv_obj_t * obj, int32_t y, lv_anim_enable_t anim_en)
 {
-    lv_obj_scroll_by(obj, 0, lv_obj_get_scroll_y(obj) - y, anim_en);
+    lv_obj_scroll_by_bounded(obj, 0, lv_obj_get_scroll_y(obj) - y, anim_en);
 }
 
 void lv_obj_scroll_to_view(lv_obj_t * obj, lv_anim_enable_t anim_en)
@@ -930,23 +944,93 @@ void lv_obj_get_scrollbar_area(lv_obj_t * obj, lv_area_t * hor, lv_area_t * ver)
     if(!lv_obj_has_flag(obj, LV_OBJ_FLAG_SCROLLABLE)) return;
     lv_scrollbar_mode_t sm = lv_obj_get_scrollbar_mode(obj);
     if(sm == LV_SCROLLBAR_MODE_OFF) return;
-    bool scrolling = lv_obj_is_scrolling(obj);
-    if((sm == LV_SCROLLBAR_MODE_ACTIVE || sm == LV_SCROLLBAR_MODE_AUTO) && !scrolling) return;
+    /* ACTIVE: only while an input device scrolls the object */
+    lv_indev_t * indev = lv_indev_get_next(nullptr);
+    if(sm == LV_SCROLLBAR_MODE_ACTIVE) {
+        while(indev && lv_indev_get_scroll_obj(indev) != obj) indev = lv_indev_get_next(indev);
+        if(indev == nullptr) return;
+    }
     int32_t st = lv_obj_get_scroll_top(obj), sb = lv_obj_get_scroll_bottom(obj);
-    int32_t h = lv_obj_get_height(obj);
-    int32_t content_h = h + LV_MAX(st, 0) + LV_MAX(sb, 0);
-    if(content_h <= h && sm != LV_SCROLLBAR_MODE_ON) return;
-    if(!(lv_obj_get_scroll_dir(obj) & LV_DIR_VER)) return;
-    int32_t w = lv_obj_get_style_width(obj, LV_PART_SCROLLBAR);
-    if(w <= 0) w = 4;
-    int32_t pad = lv_obj_get_style_pad_right(obj, LV_PART_SCROLLBAR);
-    int32_t track = h - 2 * pad;
-    int32_t len = content_h > 0 ? LV_MAX(track * h / content_h, 10) : track;
-    int32_t pos = content_h > h ? (track - len) * LV_MAX(st, 0) / (content_h - h) : 0;
-    ver->x2 = obj->coords.x2 - pad;
-    ver->x1 = ver->x2 - w + 1;
-    ver->y1 = obj->coords.y1 + pad + pos;
-    ver->y2 = ver->y1 + len - 1;
+    int32_t sl = lv_obj_get_scroll_left(obj), sr = lv_obj_get_scroll_right(obj);
+    lv_dir_t dir = lv_obj_get_scroll_dir(obj);
+    /* AUTO: whenever the content reaches beyond the object */
+    bool ver_draw = (dir & LV_DIR_VER) &&
+                    (sm == LV_SCROLLBAR_MODE_ON || (sm == LV_SCROLLBAR_MODE_AUTO && (st > 0 || sb > 0)) ||
+                     (sm == LV_SCROLLBAR_MODE_ACTIVE && lv_indev_get_scroll_dir(indev) == LV_DIR_VER));
+    bool hor_draw = (dir & LV_DIR_HOR) &&
+                    (sm == LV_SCROLLBAR_MODE_ON || (sm == LV_SCROLLBAR_MODE_AUTO && (sl > 0 || sr > 0)) ||
+                     (sm == LV_SCROLLBAR_MODE_ACTIVE && lv_indev_get_scroll_dir(indev) == LV_DIR_HOR));
+    if(!hor_draw && !ver_draw) return;
+    if(lv_obj_get_style_bg_opa(obj, LV_PART_SCROLLBAR) < LV_OPA_MIN &&
+       lv_obj_get_style_border_opa(obj, LV_PART_SCROLLBAR) < LV_OPA_MIN) return;
+
+    int32_t top = lv_obj_get_style_pad_top(obj, LV_PART_SCROLLBAR);
+    int32_t bottom = lv_obj_get_style_pad_bottom(obj, LV_PART_SCROLLBAR);
+    int32_t left = lv_obj_get_style_pad_left(obj, LV_PART_SCROLLBAR);
+    int32_t right = lv_obj_get_style_pad_right(obj, LV_PART_SCROLLBAR);
+    int32_t thickness = lv_obj_get_style_width(obj, LV_PART_SCROLLBAR);
+    int32_t min_size = LV_DPX(10);
+    int32_t obj_h = lv_obj_get_height(obj), obj_w = lv_obj_get_width(obj);
+    int32_t ver_space = ver_draw ? thickness : 0;
+    int32_t hor_space = hor_draw ? thickness : 0;
+
+    int32_t content_h = obj_h + st + sb;
+    if(ver_draw && content_h) {
+        ver->y1 = obj->coords.y1;
+        ver->y2 = obj->coords.y2;
+        ver->x2 = obj->coords.x2 - right;
+        ver->x1 = ver->x2 - thickness + 1;
+        int32_t track = obj_h - top - bottom - hor_space;
+        int32_t len = LV_MAX(track * obj_h / content_h, min_size);
+        int32_t rem = track - len;
+        int32_t scroll_h = content_h - obj_h;
+        if(scroll_h <= 0) {
+            ver->y1 = obj->coords.y1 + top;
+            ver->y2 = obj->coords.y2 - bottom - hor_space - 1;
+        }
+        else {
+            int32_t y = rem - rem * sb / scroll_h;
+            ver->y1 = obj->coords.y1 + y + top;
+            ver->y2 = ver->y1 + len - 1;
+            if(ver->y1 < obj->coords.y1 + top) {
+                ver->y1 = obj->coords.y1 + top;
+                if(ver->y1 + min_size > ver->y2) ver->y2 = ver->y1 + min_size;
+            }
+            if(ver->y2 > obj->coords.y2 - hor_space - bottom) {
+                ver->y2 = obj->coords.y2 - hor_space - bottom;
+                if(ver->y2 - min_size < ver->y1) ver->y1 = ver->y2 - min_size;
+            }
+        }
+    }
+
+    int32_t content_w = obj_w + sl + sr;
+    if(hor_draw && content_w) {
+        hor->y2 = obj->coords.y2 - bottom;
+        hor->y1 = hor->y2 - thickness + 1;
+        hor->x1 = obj->coords.x1;
+        hor->x2 = obj->coords.x2;
+        int32_t track = obj_w - left - right - ver_space;
+        int32_t len = LV_MAX(track * obj_w / content_w, min_size);
+        int32_t rem = track - len;
+        int32_t scroll_w = content_w - obj_w;
+        if(scroll_w <= 0) {
+            hor->x1 = obj->coords.x1 + left;
+            hor->x2 = obj->coords.x2 - right - ver_space - 1;
+        }
+        else {
+            int32_t x = rem - rem * sr / scroll_w;
+            hor->x1 = obj->coords.x1 + x + left;
+            hor->x2 = hor->x1 + len - 1;
+            if(hor->x1 < obj->coords.x1 + left) {
+                hor->x1 = obj->coords.x1 + left;
+                if(hor->x1 + min_size > hor->x2) hor->x2 = hor->x1 + min_size;
+            }
+            if(hor->x2 > obj->coords.x2 - ver_space - right) {
+                hor->x2 = obj->coords.x2 - ver_space - right;
+                if(hor->x2 - min_size < hor->x1) hor->x1 = hor->x2 - min_size;
+            }
+        }
+    }
 }
 
 void lv_obj_scrollbar_invalidate(lv_obj_t * obj)

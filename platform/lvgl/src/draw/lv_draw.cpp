@@ -408,7 +408,7 @@ void lv_image_buf_get_transformed_area(lv_area_t * res, int32_t w, int32_t h, in
         x2 = LV_MAX(x2, q.x);
         y2 = LV_MAX(y2, q.y);
     }
-    lv_area_set(res, x1 - 1, y1 - 1, x2, y2);
+    lv_area_set(res, x1 - 2, y1 - 2, x2 + 2, y2 + 2);
 }
 
 uint32_t lv_draw_buf_width_to_stride(uint32_t w, lv_color_format_t cf)
