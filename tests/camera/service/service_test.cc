@@ -258,27 +258,31 @@ TEST_F(Service, RepeatedStartStopLeavesNothingBehind) {
 TEST_F(Service, AnExceptionInTheWorkerEndsItCleanly) {
   cv::setNumThreads(0);  // OpenCV's work stays on the worker's own thread
   CaptureStdout();
-  ASSERT_EQ(start_ai_camera(model_.c_str()), 0);
-  ASSERT_TRUE(wait_runs(2));
+  const int started = start_ai_camera(model_.c_str());
+  const bool ran = wait_runs(2);
   fail_worker_allocation = true;
-  // The next frame takes the failure; a slow machine may need a while.
-  for (int i = 0; i < 1000 && fail_worker_allocation.load(); ++i)
+  // The worker throws at its next box, ends and releases the model.
+  for (int i = 0; i < 1000 && (fail_worker_allocation || rknn_standin_live_contexts() != 0); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  const bool taken = !fail_worker_allocation.load();
+  const bool thrown = !fail_worker_allocation.load();
+  const int contexts = rknn_standin_live_contexts();
+  const long runs = rknn_standin_runs();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  long runs = rknn_standin_runs();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const std::string early = GetCapturedStdout();
-  ASSERT_TRUE(taken) << early;
-  EXPECT_EQ(rknn_standin_runs(), runs) << "frames still run after the failure";
-  CaptureStdout();
-  EXPECT_EQ(rknn_standin_live_contexts(), 0);  // released by the ended worker
+  const long runs_later = rknn_standin_runs();
   yolo_pic_t pic;
   std::memset(&pic, 0, sizeof pic);
   get_buf_data(&pic);
-  EXPECT_EQ(get_ai_camera_status(), AI_CAMERA_FAILED);
-  EXPECT_EQ(stop_ai_camera(), 0);
-  const std::string out = early + GetCapturedStdout();
+  const int status = get_ai_camera_status();
+  const int stopped = stop_ai_camera();
+  const std::string out = GetCapturedStdout();
+
+  ASSERT_EQ(started, 0);
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(thrown);
+  EXPECT_EQ(contexts, 0);       // released by the ended worker
+  EXPECT_EQ(runs_later, runs);  // no frame runs any more
+  EXPECT_EQ(status, AI_CAMERA_FAILED);
+  EXPECT_EQ(stopped, 0);
   EXPECT_NE(out.find("AI camera worker stopped: std::bad_alloc\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("yolo_pic_buf is not initialized"), std::string::npos) << out;
   bool drawn = false;
@@ -287,10 +291,13 @@ TEST_F(Service, AnExceptionInTheWorkerEndsItCleanly) {
   EXPECT_TRUE(drawn);
   // The service starts again as usual.
   CaptureStdout();
-  ASSERT_EQ(start_ai_camera(model_.c_str()), 0);
-  EXPECT_TRUE(wait_runs(1));
-  EXPECT_EQ(stop_ai_camera(), 0);
+  const int restarted = start_ai_camera(model_.c_str());
+  const bool ran_again = wait_runs(1);
+  const int stopped_again = stop_ai_camera();
   GetCapturedStdout();
+  EXPECT_EQ(restarted, 0);
+  EXPECT_TRUE(ran_again);
+  EXPECT_EQ(stopped_again, 0);
 }
 
 TEST(Worker, MapsModelInputPointsToTheFrame) {
