@@ -30,6 +30,7 @@ std::mutex yolo_pic_mutex;
 std::mutex running_mutex;
 int ai_camera_running = 0;
 std::atomic<int> ai_camera_stop{0};
+std::atomic<int> ai_camera_status{AI_CAMERA_NOT_RUNNING};
 std::thread ai_camera_thread;
 rknn_app_context_t rknn_app_ctx;
 
@@ -55,6 +56,7 @@ void run_camera(const char* model_path) {
   if (init_yolov5_model(model_path, &rknn_app_ctx) != 0) {
     // No input memory to draw into and no model to run: the worker ends and
     // the service counts as running until stop_ai_camera.
+    ai_camera_status.store(AI_CAMERA_NO_MODEL);
     return;
   }
   const size_t input_bytes =
@@ -63,6 +65,7 @@ void run_camera(const char* model_path) {
   if (!input || !input->virt_addr || input->size < input_bytes) {
     std::printf("model input memory holds %u bytes, needs %zu\n", input ? input->size : 0u,
                 input_bytes);
+    ai_camera_status.store(AI_CAMERA_NO_MODEL);
     return;
   }
   std::printf("model_path: %s\n", model_path);
@@ -75,7 +78,7 @@ void run_camera(const char* model_path) {
   aicam::VideoCapture cap;
   cap.set(3, camera_width);
   cap.set(4, camera_height);
-  cap.open(0);
+  if (!cap.open(0)) ai_camera_status.store(AI_CAMERA_NO_CAMERA);
 
   float fps = 0;
   object_detect_result_list results;
@@ -98,6 +101,8 @@ void run_camera(const char* model_path) {
       std::lock_guard<std::mutex> lock(yolo_pic_mutex);
       if (yolo_pic_buf) std::memcpy(yolo_pic_buf, disp.data, disp_width * disp_height * 2);
     }
+    int starting = AI_CAMERA_STARTING;
+    ai_camera_status.compare_exchange_strong(starting, AI_CAMERA_PICTURES);
     long long us = std::chrono::duration_cast<std::chrono::microseconds>(
                        std::chrono::steady_clock::now() - start)
                        .count();
@@ -113,8 +118,10 @@ void _inference_loop(const char* model_path) {
     run_camera(model_path);
   } catch (const std::exception& e) {
     std::printf("AI camera worker stopped: %s\n", e.what());
+    ai_camera_status.store(AI_CAMERA_FAILED);
   } catch (...) {
     std::printf("AI camera worker stopped: unknown error\n");
+    ai_camera_status.store(AI_CAMERA_FAILED);
   }
   deinit_post_process();
   release_yolov5_model(&rknn_app_ctx);
@@ -145,6 +152,7 @@ extern "C" int start_ai_camera(const char* model_path) {
     return -1;
   }
   ai_camera_running = 1;
+  ai_camera_status.store(AI_CAMERA_STARTING);
   {
     std::lock_guard<std::mutex> lock(yolo_pic_mutex);
     yolo_pic_buf_size = disp_width * disp_height * 2;
@@ -153,6 +161,7 @@ extern "C" int start_ai_camera(const char* model_path) {
     if (!yolo_pic_buf) {
       std::printf("Failed to allocate memory for yolo_pic_buf.\n");
       ai_camera_running = 0;
+      ai_camera_status.store(AI_CAMERA_NOT_RUNNING);
       return -1;
     }
   }
@@ -165,6 +174,7 @@ extern "C" int start_ai_camera(const char* model_path) {
     delete yolo_pic_buf;
     yolo_pic_buf = nullptr;
     ai_camera_running = 0;
+    ai_camera_status.store(AI_CAMERA_NOT_RUNNING);
     return -1;
   }
   return 0;
@@ -179,6 +189,7 @@ extern "C" int stop_ai_camera(void) {
   ai_camera_stop.store(1);
   if (ai_camera_thread.joinable()) ai_camera_thread.join();
   ai_camera_running = 0;
+  ai_camera_status.store(AI_CAMERA_NOT_RUNNING);
   ai_camera_stop.store(0);
   std::lock_guard<std::mutex> lock(yolo_pic_mutex);
   delete yolo_pic_buf;
@@ -194,3 +205,5 @@ extern "C" void get_buf_data(void* dst) {
     std::printf("Error: yolo_pic_buf is not initialized.\n");
   }
 }
+
+extern "C" int get_ai_camera_status(void) { return ai_camera_status.load(); }

@@ -27,6 +27,24 @@ int stop_ai_camera(void);
  * unchanged when the camera is not started. */
 void get_buf_data(void* dst);
 
+/* How far the worker has come, for the page that shows the pictures:
+ *   AI_CAMERA_PICTURES     pictures of the camera are being handed over
+ *   AI_CAMERA_STARTING     started, no picture yet
+ *   AI_CAMERA_NOT_RUNNING  not started (or stopped)
+ *   AI_CAMERA_NO_MODEL     the model did not load; the worker has ended
+ *   AI_CAMERA_NO_CAMERA    the camera did not open; the worker still hands
+ *                          over its (camera-less) pictures until stopped
+ *   AI_CAMERA_FAILED       the worker ended on an error */
+enum {
+  AI_CAMERA_FAILED = -4,
+  AI_CAMERA_NO_CAMERA = -3,
+  AI_CAMERA_NO_MODEL = -2,
+  AI_CAMERA_NOT_RUNNING = -1,
+  AI_CAMERA_STARTING = 0,
+  AI_CAMERA_PICTURES = 1
+};
+int get_ai_camera_status(void);
+
 #ifdef __cplusplus
 }
 #endif

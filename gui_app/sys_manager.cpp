@@ -528,7 +528,7 @@ int sys_get_time_from_ntp(const char *host, int *year, int *month, int *day, int
   struct addrinfo *res = nullptr;
   int rc = resolve_within(name, port, hints, kNtpWait, &res);
   if (rc != 0 || !res) {
-    fprintf(stderr, "getaddrinfo failed: %s\n", gai_strerror(rc));
+    fprintf(stderr, "getaddrinfo failed (%s:%s): %s\n", name.c_str(), port.c_str(), gai_strerror(rc));
     if (res) freeaddrinfo(res);
     return -1;
   }
@@ -577,7 +577,7 @@ int sys_get_time_from_ntp(const char *host, int *year, int *month, int *day, int
         break;
       }
       if (s == 0) {
-        fprintf(stderr, "Receive from NTP server timed out\n");
+        fprintf(stderr, "Receive from NTP server timed out (%s:%s)\n", name.c_str(), port.c_str());
         failed = true;
         break;
       }
@@ -756,7 +756,7 @@ int is_internet_reachable(void) {
     tv.tv_usec = 0;
     int s = select(fd + 1, nullptr, &wfds, nullptr, &tv);
     if (s == 0) {
-      fprintf(stderr, "Connection timed out\n");
+      fprintf(stderr, "Connection timed out (%s:%s)\n", host.c_str(), port.c_str());
       break;
     }
     if (s < 0) {
@@ -769,8 +769,7 @@ int is_internet_reachable(void) {
     if (err == 0) {
       result = 1;
     } else {
-      errno = err;
-      perror("Connect failed");
+      fprintf(stderr, "Connect failed (%s:%s): %s\n", host.c_str(), port.c_str(), strerror(err));
     }
   } while (false);
   close(fd);
@@ -842,7 +841,8 @@ int sys_map_service_get(const char *path, const std::vector<std::pair<std::strin
   if (body.too_large) {
     fprintf(stderr, "Answer of the map service is longer than %zu bytes\n", kMaxResponseBytes);
   } else if (res != CURLE_OK) {
-    fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(res));
+    // The service named without the query, which carries the key.
+    fprintf(stderr, "curl_easy_perform() failed (%s%s): %s\n", sys_map_base_url(), path, curl_easy_strerror(res));
   } else if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200) {
     fprintf(stderr, "Map service answered with HTTP status %ld\n", status);
   } else {

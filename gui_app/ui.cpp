@@ -37,37 +37,39 @@ namespace {
 
 const int kGpioLines[] = {4, 32, 33, 35, 36};
 
-// Sets the clock from the stored date and time, second 0.
-void set_clock_from_record(void) {
-  sys_set_time(ui_system_para.year, ui_system_para.month, ui_system_para.day,
-               static_cast<int>(ui_system_para.hour), static_cast<int>(ui_system_para.minute), 0);
-}
-
-// Queries NTP into the record and sets the clock from it; true on success.
-bool ntp_into_record(void) {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
-  if (sys_get_time_from_ntp(sys_ntp_server(), &year, &month, &day, &hour, &minute, nullptr) != 0) {
-    LV_LOG_WARN("Get time from NTP failed, use system time.");
-    return false;
-  }
-  ui_system_para.year = year;
-  ui_system_para.month = month;
-  ui_system_para.day = day;
-  ui_system_para.hour = static_cast<uint32_t>(hour);
-  ui_system_para.minute = static_cast<uint32_t>(minute);
-  set_clock_from_record();
-  LV_LOG_USER("Auto NTP time year: %d, month: %d, day: %d, hour: %d, minute: %d", ui_system_para.year,
-              ui_system_para.month, ui_system_para.day, static_cast<int>(ui_system_para.hour),
-              static_cast<int>(ui_system_para.minute));
-  return true;
-}
-
 void mbox_close_cb(lv_event_t *e) {
   auto *flag = static_cast<uint8_t *>(lv_event_get_user_data(e));
   if (flag) *flag = 0;
 }
 
 }  // namespace
+
+void ui_record_time(int year, int month, int day, int hour, int minute) {
+  ui_system_para.year = year;
+  ui_system_para.month = month;
+  ui_system_para.day = day;
+  ui_system_para.hour = static_cast<uint32_t>(hour);
+  ui_system_para.minute = static_cast<uint32_t>(minute);
+}
+
+int ui_set_clock_from_record(void) {
+  return sys_set_time(ui_system_para.year, ui_system_para.month, ui_system_para.day,
+                      static_cast<int>(ui_system_para.hour), static_cast<int>(ui_system_para.minute), 0);
+}
+
+int ui_time_from_ntp(void) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  if (sys_get_time_from_ntp(sys_ntp_server(), &year, &month, &day, &hour, &minute, nullptr) != 0) {
+    LV_LOG_WARN("Get time from NTP failed, use system time.");
+    return -1;
+  }
+  ui_record_time(year, month, day, hour, minute);
+  int set = ui_set_clock_from_record();
+  LV_LOG_USER("Auto NTP time year: %d, month: %d, day: %d, hour: %d, minute: %d", ui_system_para.year,
+              ui_system_para.month, ui_system_para.day, static_cast<int>(ui_system_para.hour),
+              static_cast<int>(ui_system_para.minute));
+  return set == 0 ? 0 : -2;
+}
 
 void _sys_para_init(void) {
   if (sys_load_system_parameters(sys_config_path, &ui_system_para) != 0) {
@@ -78,12 +80,12 @@ void _sys_para_init(void) {
   ui_system_para.wifi_connected = static_cast<uint8_t>(sys_get_wifi_status());
 
   if (!ui_system_para.auto_time) {
-    set_clock_from_record();
+    ui_set_clock_from_record();
     LV_LOG_USER("Manual time year: %d, month: %d, day: %d, hour: %d, minute: %d", ui_system_para.year,
                 ui_system_para.month, ui_system_para.day, static_cast<int>(ui_system_para.hour),
                 static_cast<int>(ui_system_para.minute));
   } else {
-    ntp_into_record();
+    ui_time_from_ntp();
   }
 
   if (ui_system_para.auto_location) {
@@ -115,9 +117,9 @@ void _maintimer_cb(lv_timer_t *timer) {
   if (count < 300) return;
   ui_system_para.wifi_connected = static_cast<uint8_t>(sys_get_wifi_status());
   if (!ui_system_para.auto_time) {
-    set_clock_from_record();
+    ui_set_clock_from_record();
   } else {
-    ntp_into_record();
+    ui_time_from_ntp();
   }
   sys_save_system_parameters(sys_config_path, &ui_system_para);
   count = 0;
@@ -140,6 +142,7 @@ lv_timer_t *ui_init(void) {
 }
 
 void ui_msgbox_info(const char *title, const char *text) {
+  LV_LOG_USER("%s: %s", title, text);
   if (mbox_exist == 1) {
     lv_msgbox_close(current_mbox);
     mbox_exist = 0;

@@ -27,6 +27,16 @@ lv_timer_t *ui_init(void);
 void _sys_para_init(void);
 void _gpios_init(void);
 void _maintimer_cb(lv_timer_t *timer);
+// Stores a date and time (hour and minute) in the record.
+void ui_record_time(int year, int month, int day, int hour, int minute);
+// Sets the clock from the record's date and time, second 0; the result of
+// sys_set_time.
+int ui_set_clock_from_record(void);
+// Queries the NTP server into the record's date and time and sets the clock
+// from it: 0; -1 when the server gives no time (the record stays as it
+// was); -2 when the clock could not be set.
+int ui_time_from_ntp(void);
 // Shows a modal message box ("Error" for failures, "Note" for
-// confirmations); a new box replaces the one shown before.
+// confirmations); a new box replaces the one shown before. What the box
+// says is logged.
 void ui_msgbox_info(const char *title, const char *text);

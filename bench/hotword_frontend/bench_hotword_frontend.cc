@@ -51,7 +51,7 @@ void BM_FrontendPerSecondOfAudio(benchmark::State& state) {
       benchmark::DoNotOptimize(out.Data());
     }
   }
-  // Seconds of audio handled per second: the real-time factor (target >= 200).
+  // Seconds of audio handled per second: the real-time factor.
   state.counters["x_realtime"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -20,6 +20,18 @@ lv_dir_t ui_page_gesture_dir(lv_event_t *e);
 // to the previous page.
 void ui_page_swipe_back_cb(lv_event_t *e);
 
+// A slider of the range 0 to 100 showing `value`; as the desktop's sliders
+// are, its right pad is one larger when it has a top pad.
+lv_obj_t *ui_page_slider_create(lv_obj_t *parent, int32_t value);
+
+// A brightness slider's change: the record's brightness and the backlight
+// follow the slider on every change.
+void ui_page_set_brightness(int32_t value);
+
+// A volume slider's release: the record's sound and the mixer take the
+// value, once per drag.
+void ui_page_set_sound(int32_t value);
+
 // The screen of a page still to come: its name in the middle, and
 // `gesture_cb` (may be null) handling its swipes. Built and loaded; returns
 // the screen.

@@ -8,7 +8,9 @@ Province codes have two digits and city codes four in the source; both are
 padded with zeros to six. A city entry with a generic name ("市辖区" or
 "县", the city level of the four municipalities) takes its province's name.
 The towns that the source lists under cities without districts (nine-digit
-codes, not GB/T 2260 codes) are left out.
+codes, not GB/T 2260 codes) are left out. An output that already holds the
+table is left alone, time stamp included, so nothing built from it is
+rebuilt.
 
 Usage: build_adcode.py [pca-code.json] [output.json]
 """
@@ -49,9 +51,15 @@ def main(argv):
     dst = argv[2] if len(argv) > 2 else DEFAULT_OUT
     with open(src, encoding="utf-8") as f:
         table = build(json.load(f))
-    text = json.dumps(table, ensure_ascii=False, separators=(",", ":"))
+    text = json.dumps(table, ensure_ascii=False, separators=(",", ":")) + "\n"
+    try:
+        with open(dst, encoding="utf-8") as f:
+            if f.read() == text:
+                return 0
+    except (OSError, UnicodeDecodeError):
+        pass
     with open(dst, "w", encoding="utf-8") as f:
-        f.write(text + "\n")
+        f.write(text)
     return 0
 
 

@@ -1,10 +1,12 @@
 // Renders every widget, the full glyph set of every compiled-in font and
 // every image into PNG files, for review.
-// Usage: gallery <output directory>
+// Usage: gallery DIR   (DIR is made if missing; exits 1 if a file could not
+// be written)
 #include "rgb565_png.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@ constexpr int kW = 800;
 constexpr int kH = 600;
 std::vector<uint16_t> g_frame(kW * kH);
 std::vector<uint8_t> g_buf(kW * kH * 2);
+int g_failed; /* pictures that could not be written */
 
 void flush_cb(lv_display_t * disp, const lv_area_t * area, uint8_t * px)
 {
@@ -55,7 +58,9 @@ void shoot(const std::string & dir, const std::string & name, lv_obj_t * old, in
     lv_obj_invalidate(lv_screen_active());
     lv_refr_now(nullptr);
     std::string path = dir + "/" + name + ".png";
-    std::printf("%s %s\n", write_png(path, w, h) ? "wrote" : "FAILED", path.c_str());
+    bool ok = write_png(path, w, h);
+    if(!ok) g_failed++;
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.c_str());
     if(old) lv_obj_delete(old);
 }
 
@@ -264,10 +269,20 @@ void widgets(const std::string & dir)
 int main(int argc, char ** argv)
 {
     if(argc != 2) {
-        std::fprintf(stderr, "usage: %s <output directory>\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s DIR\n"
+                     "  writes PNG pictures of every widget, font and image into the folder DIR\n"
+                     "  (made if missing): widgets.png, images.png and font_<font>_<page>.png\n",
+                     argv[0]);
         return 2;
     }
     std::string dir = argv[1];
+    std::error_code err;
+    std::filesystem::create_directories(dir, err);
+    if(err) {
+        std::fprintf(stderr, "gallery: cannot make %s: %s\n", dir.c_str(), err.message().c_str());
+        return 1;
+    }
     lv_init();
     lv_display_t * disp = lv_display_create(kW, kH);
     lv_display_set_color_format(disp, LV_COLOR_FORMAT_RGB565);
@@ -295,5 +310,5 @@ int main(int argc, char ** argv)
     };
     for(const auto & f : fonts) font_pages(dir, f.name, f.font);
     lv_deinit();
-    return 0;
+    return g_failed ? 1 : 0;
 }

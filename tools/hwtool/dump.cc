@@ -5,6 +5,7 @@
 #include <istream>
 #include <set>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "harklo-debug.h"
@@ -22,7 +23,18 @@ using harklo::Input;
 const std::set<std::string> kOneListTags = {"<Kw>", "<SearchMask>",
                                             "<Context>"};
 const char kManyListsTag[] = "<Indices>";
+// Tags whose numbers (the value, or a count and the values counted) are
+// integers, and tags whose number is a float. Numbers after other tags are
+// told apart by their bits.
+const std::set<std::string> kIntegerTags = {
+    "<NumOffsets>",   "<NumConfigs>",   "<NumComponents>", "<NumTemplates>",
+    "<NumKws>",       "<NumPieces>",    "<Dim>",           "<InputDim>",
+    "<OutputDim>",    "<ConstComponentDim>", "<SmoothWindow>", "<SlideWindow>",
+    "<SearchMethod>", "<SearchNeighbour>",   "<DurationPass>", "<FloorPass>"};
+const std::set<std::string> kFloatTags = {"<Sensitivity>"};
 
+// Writes every item on a line of its own; a matrix keeps its rows on lines
+// of their own.
 class BinaryDumper {
  public:
   BinaryDumper(std::istream* is, std::ostream* os) : is_(is), os_(os) {}
@@ -36,6 +48,7 @@ class BinaryDumper {
         is_->get();
         const int next = is_->get();
         if (next == 'B') {
+          // A packed binary file: an empty line before its items.
           *os_ << "\n";
           continue;
         }
@@ -50,17 +63,14 @@ class BinaryDumper {
         Number();
       } else if ((c == 'T' || c == 'F') && IsItemStart(Position() + 1)) {
         is_->get();
-        *os_ << static_cast<char>(c) << " ";
+        Item(std::string(1, static_cast<char>(c)));
       } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
                  c == '\f' || c == '\v') {
         is_->get();
       } else {
-        std::string word;
-        *is_ >> word;
-        *os_ << word << " ";
+        TextItem();
       }
     }
-    *os_ << "\n";
   }
 
  private:
@@ -88,6 +98,27 @@ class BinaryDumper {
     return false;
   }
 
+  // One item in its text form, on a line of its own.
+  void Item(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\n");
+    if (first == std::string::npos) return;
+    const size_t last = text.find_last_not_of(" \t\n");
+    *os_ << text.substr(first, last - first + 1) << "\n";
+  }
+
+  // An item of a packed text file: a word, or a bracketed list, vector or
+  // matrix as it stands.
+  void TextItem() {
+    std::string word;
+    *is_ >> word;
+    if (word == "[") {
+      std::string body;
+      std::getline(*is_, body, ']');
+      word += body + "]";
+    }
+    Item(word);
+  }
+
   void Token(std::streampos pos) {
     std::string token;
     harklo::ReadToken(true, &token, is_);
@@ -104,16 +135,16 @@ class BinaryDumper {
         v.Read(true, is_);
         v.Write(false, &text);
       }
-      *os_ << text.str();
+      Item(text.str());
       return;
     }
-    *os_ << token << " ";
+    Item(token);
+    if (!token.empty() && token[0] == '<') last_tag_ = token;
     if (kOneListTags.count(token) != 0) {
       List();
     } else if (token == kManyListsTag) {
       while (is_->peek() == 4) List();
     }
-    if (token.compare(0, 2, "</") == 0) *os_ << "\n";
   }
 
   void List() {
@@ -121,34 +152,39 @@ class BinaryDumper {
     harklo::ReadIntegerVector<int>(true, &values, is_);
     std::ostringstream text;
     harklo::WriteIntegerVector<int>(false, values, &text);
-    *os_ << text.str();
+    Item(text.str());
   }
 
-  // A size byte and four bytes: shown as an integer when the bit pattern
-  // is a small integer (as a float it would be denormal or NaN-like),
-  // otherwise as a float.
+  // A size byte and four bytes: an integer or a float as the tag before it
+  // says; after any other tag an integer when the bit pattern is a small
+  // integer (as a float it would be denormal or NaN-like), otherwise a
+  // float.
   void Number() {
     is_->get();
     uint32_t bits = 0;
     is_->read(reinterpret_cast<char*>(&bits), 4);
     if (is_->fail()) HARKLO_ERR << "hwtool: file ends inside a number.";
     const uint32_t top = bits >> 24;
-    if (top == 0 || top == 0xff) {
+    const bool integer =
+        kIntegerTags.count(last_tag_) != 0 ||
+        (kFloatTags.count(last_tag_) == 0 && (top == 0 || top == 0xff));
+    if (integer) {
       int32_t i;
       std::memcpy(&i, &bits, 4);
-      *os_ << i << " ";
+      Item(std::to_string(i));
     } else {
       float f;
       std::memcpy(&f, &bits, 4);
       std::ostringstream text;
       text.precision(7);
       text << f;
-      *os_ << text.str() << " ";
+      Item(text.str());
     }
   }
 
   std::istream* is_;
   std::ostream* os_;
+  std::string last_tag_;  // the last token of the form <...>
 };
 
 }  // namespace

@@ -2,8 +2,9 @@
 //   hwtool dump FILE                 print an engine file in text form
 //   hwtool pack [--text] OUT CONFIG  write a resource file (CONFIG: option
 //                                    tokens, or @FILE to read them)
-//   hwtool unpack RESOURCE DIR       extract the packed files into DIR and
-//                                    print the configuration naming them
+//   hwtool unpack RESOURCE DIR       extract the packed files into DIR
+//                                    (made if missing) and print the
+//                                    configuration naming them
 //   hwtool options PREFIX            list the options a pipeline registers
 //                                    ("detectp" or "vadp")
 //   hwtool enrol [--sensitivity=S] [--combine] [--text] RESOURCE OUT REC...
@@ -16,6 +17,7 @@
 //   hwtool detect [--sensitivity=LIST] [--frontend] [--chunk=N]
 //                 RESOURCE MODELS IN   print each detection in a raw file
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -95,6 +97,9 @@ int Unpack(const std::string& resource, const std::string& dir) {
   const long long header_end = static_cast<long long>(std::streamoff(is->tellg()));
 
   const std::string data = ReadFile(resource);
+  std::error_code err;
+  std::filesystem::create_directories(dir, err);
+  if (err) throw std::runtime_error("cannot make " + dir + ": " + err.message());
   std::vector<std::string> paths;
   for (int k = 0; k < n; ++k) {
     const long long start = header_end + offsets[k];

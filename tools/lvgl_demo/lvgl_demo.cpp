@@ -1,16 +1,18 @@
 // lvgl_demo: a small screen of the graphics layer that takes touches and
 // writes the frame.
 //   lvgl_demo [--seconds N] [--sdl]
-// Display: the frame buffer named by LV_LINUX_FBDEV_DEVICE (default /dev/fb0;
-// a regular file is a raw 320x240 RGB565 frame), or with --sdl a desktop
-// window. Touch: evdev on LV_LINUX_EVDEV_POINTER_DEVICE (default
-// /dev/input/event0), or the mouse in the window.
+// Display: the frame buffer named by LV_LINUX_FBDEV_DEVICE (a device, or a
+// regular file taken as a raw 320x240 RGB565 frame); without it /dev/fb0
+// where that device exists, else the file fb.raw in the working directory.
+// With --sdl a desktop window. Touch: evdev on LV_LINUX_EVDEV_POINTER_DEVICE
+// (default /dev/input/event0), or the mouse in the window.
 #include "lvgl.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -62,6 +64,21 @@ void on_gesture(lv_event_t *)
     const char * names[] = {"", "left", "right", "", "up", "", "", "", "down"};
     lv_dir_t d = lv_indev_get_gesture_dir(lv_indev_active());
     lv_label_set_text_fmt(g_status, "Swipe %s", d <= LV_DIR_BOTTOM ? names[d] : "?");
+}
+
+// The frame buffer to draw into, as the header says.
+const char * frame_buffer()
+{
+    const char * fb = std::getenv("LV_LINUX_FBDEV_DEVICE");
+    if(fb && fb[0]) return fb;
+    struct stat st;
+    if(stat("/dev/fb0", &st) == 0 && S_ISCHR(st.st_mode)) return "/dev/fb0";
+    static const char file[] = "fb.raw";
+    if(std::FILE * f = std::fopen(file, "ab")) std::fclose(f);
+    std::printf("lvgl_demo: no frame-buffer device; drawing into %s (fb2png %s out.png turns it into a picture)\n",
+                file, file);
+    std::fflush(stdout);
+    return file;
 }
 
 void spin(void * img, int32_t v)
@@ -147,9 +164,8 @@ int main(int argc, char ** argv)
 #endif
     }
     else {
-        const char * fb = std::getenv("LV_LINUX_FBDEV_DEVICE");
         lv_display_t * disp = lv_linux_fbdev_create();
-        lv_linux_fbdev_set_file(disp, fb && fb[0] ? fb : "/dev/fb0");
+        lv_linux_fbdev_set_file(disp, frame_buffer());
         const char * touch = std::getenv("LV_LINUX_EVDEV_POINTER_DEVICE");
         lv_evdev_create(LV_INDEV_TYPE_POINTER, touch && touch[0] ? touch : "/dev/input/event0");
     }

@@ -128,6 +128,7 @@ int chat_bot_get_intent_process(void) {
 
   int result = 0;
   for (int i = 0; i < count; ++i)
-    if (std::strcmp(intent.arg_names[i], "direction") == 0) result = chat_bot_move(direction_code(intent.arg_values[i]));
+    if (std::strcmp(intent.arg_names[i], "direction") == 0)
+      result = chat_bot_move(direction_code(intent.arg_values[i]));
   return result;
 }

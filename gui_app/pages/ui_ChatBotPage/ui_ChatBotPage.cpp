@@ -150,7 +150,9 @@ void show_info(const char *text) {
 }
 
 // A face object: neither scrolls nor takes touches.
-void face_flags(lv_obj_t *obj) { lv_obj_remove_flag(obj, static_cast<lv_obj_flag_t>(LV_OBJ_FLAG_SCROLLABLE | LV_OBJ_FLAG_CLICKABLE)); }
+void face_flags(lv_obj_t *obj) {
+  lv_obj_remove_flag(obj, static_cast<lv_obj_flag_t>(LV_OBJ_FLAG_SCROLLABLE | LV_OBJ_FLAG_CLICKABLE));
+}
 
 lv_obj_t *transparent_panel(lv_obj_t *parent, int32_t w, int32_t h, int32_t x, int32_t y) {
   lv_obj_t *panel = lv_obj_create(parent);

@@ -186,6 +186,47 @@ TEST_F(Service, PictureHasTheBoxTheRateAndTheModelSawTheSource) {
   EXPECT_GT(text, 20);
 }
 
+// Waits until the status is `want`; gives the last status seen.
+int wait_status(int want) {
+  int s = get_ai_camera_status();
+  for (int i = 0; i < 2000 && s != want; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    s = get_ai_camera_status();
+  }
+  return s;
+}
+
+TEST_F(Service, StatusFollowsTheWorker) {
+  EXPECT_EQ(get_ai_camera_status(), AI_CAMERA_NOT_RUNNING);
+  CaptureStdout();
+  ASSERT_EQ(start_ai_camera(model_.c_str()), 0);
+  int first = get_ai_camera_status();
+  EXPECT_TRUE(first == AI_CAMERA_STARTING || first == AI_CAMERA_PICTURES) << first;
+  EXPECT_EQ(wait_status(AI_CAMERA_PICTURES), AI_CAMERA_PICTURES);
+  EXPECT_EQ(stop_ai_camera(), 0);
+  EXPECT_EQ(get_ai_camera_status(), AI_CAMERA_NOT_RUNNING);
+
+  // A model that does not load ends the worker; the service still runs.
+  std::string missing = dir_.path() + "/none.rknn";
+  ASSERT_EQ(start_ai_camera(missing.c_str()), 0);
+  EXPECT_EQ(wait_status(AI_CAMERA_NO_MODEL), AI_CAMERA_NO_MODEL);
+  EXPECT_EQ(start_ai_camera(model_.c_str()), -1);
+  EXPECT_EQ(stop_ai_camera(), 0);
+  EXPECT_EQ(get_ai_camera_status(), AI_CAMERA_NOT_RUNNING);
+
+  // A camera that does not open: pictures keep coming, but not a camera's.
+  unsetenv("ROBOT_CAMERA_SOURCE");  // and no /dev/video0 under ROBOT_FS_ROOT
+  long runs = rknn_standin_runs();
+  ASSERT_EQ(start_ai_camera(model_.c_str()), 0);
+  EXPECT_EQ(wait_status(AI_CAMERA_NO_CAMERA), AI_CAMERA_NO_CAMERA);
+  EXPECT_TRUE(wait_runs(2));
+  EXPECT_GT(rknn_standin_runs(), runs);
+  EXPECT_EQ(get_ai_camera_status(), AI_CAMERA_NO_CAMERA);
+  EXPECT_EQ(stop_ai_camera(), 0);
+  EXPECT_EQ(get_ai_camera_status(), AI_CAMERA_NOT_RUNNING);
+  GetCapturedStdout();
+}
+
 TEST_F(Service, RepeatedStartStopLeavesNothingBehind) {
   // Warm up once so that the first cycle's one-time allocations do not count.
   CaptureStdout();
@@ -217,24 +258,31 @@ TEST_F(Service, RepeatedStartStopLeavesNothingBehind) {
 TEST_F(Service, AnExceptionInTheWorkerEndsItCleanly) {
   cv::setNumThreads(0);  // OpenCV's work stays on the worker's own thread
   CaptureStdout();
-  ASSERT_EQ(start_ai_camera(model_.c_str()), 0);
-  ASSERT_TRUE(wait_runs(2));
+  const int started = start_ai_camera(model_.c_str());
+  const bool ran = wait_runs(2);
   fail_worker_allocation = true;
-  long runs = rknn_standin_runs();
-  for (int i = 0; i < 100; ++i) {  // until no frame runs any more
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (rknn_standin_runs() == runs) break;
-    runs = rknn_standin_runs();
-  }
-  EXPECT_FALSE(fail_worker_allocation.load());
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(rknn_standin_runs(), runs);
-  EXPECT_EQ(rknn_standin_live_contexts(), 0);  // released by the ended worker
+  // The worker throws at its next box, ends and releases the model.
+  for (int i = 0; i < 1000 && (fail_worker_allocation || rknn_standin_live_contexts() != 0); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const bool thrown = !fail_worker_allocation.load();
+  const int contexts = rknn_standin_live_contexts();
+  const long runs = rknn_standin_runs();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const long runs_later = rknn_standin_runs();
   yolo_pic_t pic;
   std::memset(&pic, 0, sizeof pic);
   get_buf_data(&pic);
-  EXPECT_EQ(stop_ai_camera(), 0);
+  const int status = get_ai_camera_status();
+  const int stopped = stop_ai_camera();
   const std::string out = GetCapturedStdout();
+
+  ASSERT_EQ(started, 0);
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(thrown);
+  EXPECT_EQ(contexts, 0);       // released by the ended worker
+  EXPECT_EQ(runs_later, runs);  // no frame runs any more
+  EXPECT_EQ(status, AI_CAMERA_FAILED);
+  EXPECT_EQ(stopped, 0);
   EXPECT_NE(out.find("AI camera worker stopped: std::bad_alloc\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("yolo_pic_buf is not initialized"), std::string::npos) << out;
   bool drawn = false;
@@ -243,10 +291,13 @@ TEST_F(Service, AnExceptionInTheWorkerEndsItCleanly) {
   EXPECT_TRUE(drawn);
   // The service starts again as usual.
   CaptureStdout();
-  ASSERT_EQ(start_ai_camera(model_.c_str()), 0);
-  EXPECT_TRUE(wait_runs(1));
-  EXPECT_EQ(stop_ai_camera(), 0);
+  const int restarted = start_ai_camera(model_.c_str());
+  const bool ran_again = wait_runs(1);
+  const int stopped_again = stop_ai_camera();
   GetCapturedStdout();
+  EXPECT_EQ(restarted, 0);
+  EXPECT_TRUE(ran_again);
+  EXPECT_EQ(stopped_again, 0);
 }
 
 TEST(Worker, MapsModelInputPointsToTheFrame) {

@@ -110,7 +110,8 @@ class ChatServer(rh.Server):
 
     def count_text(self, payload):
         """How many text messages with exactly this payload came."""
-        return sum(1 for e in self.events() if e["kind"] == "MESSAGE" and e["opcode"] == "1" and e["payload"] == payload)
+        return sum(1 for e in self.events()
+                   if e["kind"] == "MESSAGE" and e["opcode"] == "1" and e["payload"] == payload)
 
     def wait_state(self, state, count=1, timeout=20):
         """Waits until the client has announced `state` `count` times."""

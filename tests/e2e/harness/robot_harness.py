@@ -32,6 +32,15 @@ GPIO_LINES = [4, 32, 33, 35, 36]
 MOTOR_LINES = [32, 33, 35, 36]
 NTP_TIME = 1773570030  # 2026-03-15 10:20:30 UTC, 18:20:30 at UTC+8
 
+# The home page's icons: page name -> (icon page, centre x, centre y) on the
+# screen.
+HOME_ICONS = {
+    "SettingPage": (0, 55, 75), "WeatherPage": (0, 150, 75), "CalendarPage": (0, 245, 75),
+    "MemoPage": (0, 55, 175), "GameMuyuPage": (0, 150, 175), "Game2048Page": (0, 245, 175),
+    "ChatBotPage": (1, 55, 75), "CameraPage": (1, 150, 75), "YOLOPage": (1, 245, 75),
+    "GameMemoryPage": (1, 55, 175), "DrawPage": (1, 150, 175), "CalculatorPage": (1, 245, 175),
+}
+
 # The parameter file the robot writes on its first start.
 DEFAULT_LINES = [
     "year=2025", "month=1", "day=1", "hour=0", "minute=0", "brightness=50", "sound=50",
@@ -220,7 +229,7 @@ class Robot:
     """One run of the robot binary in the working directory `work`."""
 
     def __init__(self, work, env=None, ntp_mode="answer", probe_mode="accept", map_mode="normal",
-                 ntp_time=NTP_TIME):
+                 ntp_time=NTP_TIME, weather_mode="normal"):
         self.work = work
         self.root = os.path.join(work, "fsroot")
         self.gpio = os.path.join(self.root, "sys/class/gpio")
@@ -249,7 +258,8 @@ class Robot:
         self.servers = []
         self.ntp = self._server("sntp/sntp_server.py", "--mode", ntp_mode, "--time", str(ntp_time))
         self.probe = self._server("probe/probe_server.py", "--mode", probe_mode)
-        self.map = self._server("map/map_server.py", "--dir", work, "--mode", map_mode)
+        self.map = self._server("map/map_server.py", "--dir", work, "--mode", map_mode,
+                                "--weather-mode", weather_mode)
         full_env = dict(os.environ)
         full_env.update({
             "ROBOT_DISPLAY": "fbdev",
@@ -363,6 +373,21 @@ class Robot:
 
     def swipe(self, direction, x=None, y=None):
         self.touch("swipe", direction, *([x, y] if x is not None else []))
+
+    def home_icons_shown(self, frame=None):
+        """Whether the frame shows the home page's icons (the wooden-fish icon
+        of the first icon page or the chat icon of the second, by colour)."""
+        frame = frame or self.frame()
+        return (frame.count(close_to(0x355C7D, 12), (105, 130, 195, 220)) > 300 or
+                frame.count(close_to(0xA56CC1, 12), (10, 30, 100, 120)) > 300)
+
+    def open_from_home(self, page):
+        """On the home page, opens `page` by its icon: a swipe towards the
+        icon's page (a swipe past the first or last does nothing), then a tap."""
+        icon_page, x, y = HOME_ICONS[page]
+        self.swipe("left" if icon_page == 1 else "right")
+        time.sleep(0.4)
+        self.tap(x, y)
 
     def stop(self):
         if self.alive():

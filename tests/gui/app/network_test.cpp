@@ -22,6 +22,13 @@ class Network : public testing::Test {
 
 std::string at(int port) { return "127.0.0.1:" + std::to_string(port); }
 
+// A message of the table with the address it names in place of its "%s".
+std::string named(const char *message, const std::string &address) {
+  std::string m = message;
+  const size_t at = m.find("%s");
+  return at == std::string::npos ? m : m.replace(at, 2, address);
+}
+
 }  // namespace
 
 TEST_F(Network, NtpTimeIsGivenInUtcPlusEight) {
@@ -99,26 +106,26 @@ TEST_P(NtpFaults, ReplyIsRefusedAndOutputsStayUntouched) {
   robot_test::Captured c = robot_test::capture([&] {
     EXPECT_EQ(-1, sys_get_time_from_ntp(at(ntp.port()).c_str(), &y, nullptr, nullptr, &h, nullptr, nullptr));
   });
-  EXPECT_NE(std::string::npos, c.err.find(GetParam().message)) << c.err;
+  EXPECT_NE(std::string::npos, c.err.find(named(GetParam().message, at(ntp.port())))) << c.err;
   EXPECT_EQ(-7, y);
   EXPECT_EQ(-7, h);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, NtpFaults,
                          testing::Values(NtpFault{"short", "NTP reply too short"},
-                                         NtpFault{"drop", "Receive from NTP server timed out\n"},
+                                         NtpFault{"drop", "Receive from NTP server timed out (%s)\n"},
                                          NtpFault{"zero", "NTP reply carries no transmit time"},
                                          NtpFault{"client", "NTP reply is not from a server"},
                                          NtpFault{"unsynchronised", "NTP server is not synchronised"},
                                          NtpFault{"kod", "NTP reply has stratum 0"},
-                                         NtpFault{"other", "Receive from NTP server timed out\n"}),
+                                         NtpFault{"other", "Receive from NTP server timed out (%s)\n"}),
                          [](const testing::TestParamInfo<NtpFault> &i) { return std::string(i.param.mode); });
 
 TEST_F(Network, NtpUnknownHostFails) {
   robot_test::Captured c = robot_test::capture([] {
     EXPECT_EQ(-1, sys_get_time_from_ntp("no-such-host.invalid", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
   });
-  EXPECT_NE(std::string::npos, c.err.find("getaddrinfo failed")) << c.err;
+  EXPECT_NE(std::string::npos, c.err.find("getaddrinfo failed (no-such-host.invalid:123): ")) << c.err;
 }
 
 struct ProbeCase {
@@ -137,11 +144,12 @@ TEST_P(Probe, Reachability) {
     EXPECT_EQ(GetParam().result, sys_get_wifi_status());
   });
   if (*GetParam().message) {
-    EXPECT_NE(std::string::npos, c.err.find(GetParam().message)) << c.err;
+    EXPECT_NE(std::string::npos, c.err.find(named(GetParam().message, at(probe.port())))) << c.err;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Probe,
-                         testing::Values(ProbeCase{"accept", 1, ""}, ProbeCase{"refuse", 0, ""},
-                                         ProbeCase{"hang", 0, "Connection timed out\n"}),
+                         testing::Values(ProbeCase{"accept", 1, ""},
+                                         ProbeCase{"refuse", 0, "Connect failed (%s): Connection refused\n"},
+                                         ProbeCase{"hang", 0, "Connection timed out (%s)\n"}),
                          [](const testing::TestParamInfo<ProbeCase> &i) { return std::string(i.param.mode); });

@@ -457,6 +457,11 @@ TEST_F(ChatPage, AStateChangeCutsTheRunningAnimationAtOnce) {
   EXPECT_EQ(80, f.eyes_h);
   EXPECT_EQ(nullptr, lv_anim_get(ui_EyesPanel, nullptr));
   EXPECT_NE(nullptr, lv_anim_get(ui_QuestionImg, nullptr));
+  lv_area_t eyes;
+  lv_obj_update_layout(ui_EyesPanel);
+  lv_obj_get_coords(ui_EyesPanel, &eyes);
+  EXPECT_EQ(55, eyes.x1);
+  EXPECT_EQ(55, eyes.y1);
   Timeline tl = record(3000);
   EXPECT_EQ(0, tl.min(&Face::eyes_x));
   EXPECT_EQ(0, tl.max(&Face::eyes_x));

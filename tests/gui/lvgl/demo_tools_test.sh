@@ -28,3 +28,13 @@ assert len(set(raw)) > 10
 PY
 kill "$pid"
 wait "$pid" 2>/dev/null || true
+
+# With no LV_LINUX_FBDEV_DEVICE and no frame-buffer device the demo draws
+# into fb.raw in its working directory, and says so.
+if [ ! -c /dev/fb0 ]; then
+  mkdir "$work/cwd"
+  (cd "$work/cwd" && env -u LV_LINUX_FBDEV_DEVICE LV_LINUX_EVDEV_POINTER_DEVICE="$work/no-touch" \
+     "$demo" --seconds 1 > demo.log 2>&1)
+  [ "$(stat -c %s "$work/cwd/fb.raw")" -eq $((320 * 240 * 2)) ]
+  grep -q "drawing into fb.raw" "$work/cwd/demo.log"
+fi

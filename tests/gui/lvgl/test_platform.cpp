@@ -78,10 +78,43 @@ void write_ev(int fd, uint16_t type, uint16_t code, int32_t value)
     ev.value = value;
     ASSERT_EQ(write(fd, &ev, sizeof(ev)), static_cast<ssize_t>(sizeof(ev)));
 }
+
+/* A FIFO in a temporary folder as the pointer device, in place of the
+ * fixture's own, written through wfd. */
+struct EvdevFifo {
+    explicit EvdevFifo(lv_indev_t *& fixture_indev)
+    {
+        if(mkdtemp(dir) == nullptr) return;
+        path = std::string(dir) + "/touch";
+        if(mkfifo(path.c_str(), 0600) != 0) return;
+        const char * saved = getenv("LV_LINUX_EVDEV_POINTER_DEVICE");
+        saved_path = saved ? saved : "";
+        setenv("LV_LINUX_EVDEV_POINTER_DEVICE", path.c_str(), 1);
+        ev = lv_evdev_create(LV_INDEV_TYPE_POINTER, "/dev/input/event0");
+        lv_indev_delete(fixture_indev); /* only the FIFO drives the pointer */
+        fixture_indev = nullptr;
+        wfd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    }
+    ~EvdevFifo()
+    {
+        if(wfd >= 0) close(wfd);
+        setenv("LV_LINUX_EVDEV_POINTER_DEVICE", saved_path.c_str(), 1);
+        if(ev) lv_indev_delete(ev);
+        unlink(path.c_str());
+        rmdir(dir);
+    }
+    bool ready() const { return ev != nullptr && wfd >= 0; }
+
+    char dir[32] = "/tmp/lvgl_evdev_XXXXXX";
+    std::string path, saved_path;
+    lv_indev_t * ev = nullptr;
+    int wfd = -1;
+};
 }
 
 TEST_F(LvglTest, EvdevReadsTouchesFromAFifo)
 {
+<<<<<<< HEAD
     char dir[] = "/tmp/lvgl_evdev_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string fifo = std::string(dir) + "/touch";
@@ -92,6 +125,12 @@ TEST_F(LvglTest, EvdevReadsTouchesFromAFifo)
     indev = nullptr;
     int wfd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
     ASSERT_GE(wfd, 0);
+=======
+    EvdevFifo touch(indev);
+    ASSERT_TRUE(touch.ready());
+    lv_indev_t * ev = touch.ev;
+    const int wfd = touch.wfd;
+>>>>>>> main
 
     lv_obj_t * scr = lv_obj_create(nullptr);
     lv_screen_load(scr);
@@ -131,11 +170,14 @@ TEST_F(LvglTest, EvdevReadsTouchesFromAFifo)
     run(50);
     EXPECT_EQ(lv_indev_get_state(ev), LV_INDEV_STATE_RELEASED);
     EXPECT_EQ(clicks, 1);
+<<<<<<< HEAD
 
     close(wfd);
     lv_indev_delete(ev);
     unlink(fifo.c_str());
     rmdir(dir);
+=======
+>>>>>>> main
 }
 
 /* A mouse-like stream of huge relative motions stays at the ends of the
@@ -143,6 +185,7 @@ TEST_F(LvglTest, EvdevReadsTouchesFromAFifo)
  * signed overflow, and the point stays on the screen. */
 TEST_F(LvglTest, EvdevRelativeMotionSaturates)
 {
+<<<<<<< HEAD
     char dir[] = "/tmp/lvgl_evdev_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string fifo = std::string(dir) + "/mouse";
@@ -153,6 +196,10 @@ TEST_F(LvglTest, EvdevRelativeMotionSaturates)
     indev = nullptr;
     int wfd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
     ASSERT_GE(wfd, 0);
+=======
+    EvdevFifo mouse(indev);
+    ASSERT_TRUE(mouse.ready());
+>>>>>>> main
     lv_screen_load(lv_obj_create(nullptr));
 
     struct Step {
@@ -167,18 +214,21 @@ TEST_F(LvglTest, EvdevRelativeMotionSaturates)
         {INT32_MAX, 0, 319, 239},
     };
     for(const Step & s : steps) {
-        write_ev(wfd, EV_REL, REL_X, s.dx);
-        write_ev(wfd, EV_REL, REL_Y, s.dy);
-        write_ev(wfd, EV_SYN, SYN_REPORT, 0);
+        write_ev(mouse.wfd, EV_REL, REL_X, s.dx);
+        write_ev(mouse.wfd, EV_REL, REL_Y, s.dy);
+        write_ev(mouse.wfd, EV_SYN, SYN_REPORT, 0);
         run(50);
         lv_point_t p;
-        lv_indev_get_point(ev, &p);
+        lv_indev_get_point(mouse.ev, &p);
         EXPECT_EQ(p.x, s.x);
         EXPECT_EQ(p.y, s.y);
     }
+<<<<<<< HEAD
 
     close(wfd);
     lv_indev_delete(ev);
     unlink(fifo.c_str());
     rmdir(dir);
+=======
+>>>>>>> main
 }

@@ -1,15 +1,32 @@
 // Navigation between the desktop's pages: each page opens from the home page
 // through the page manager and goes back with its own gesture, and a swipe
 // never also clicks what lies under the finger.
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "page_fixture.h"
+#include "rgb565_png.h"
 
 namespace {
 
 using page_test::PageFixture;
 
-class Navigation : public PageFixture {};
+// The camera page has its model and a one-picture camera.
+class Navigation : public PageFixture {
+ protected:
+  void SetUp() override {
+    PageFixture::SetUp();
+    link_runtime("model");
+    std::vector<uint16_t> grey(320 * 240, 0x8410);
+    ASSERT_TRUE(rgb565_write_png(dir.file("camera_000.png").c_str(), grey.data(), 320, 240, 320));
+    setenv("ROBOT_CAMERA_SOURCE", dir.file("camera_%03d.png").c_str(), 1);
+  }
+  void TearDown() override {
+    PageFixture::TearDown();
+    unsetenv("ROBOT_CAMERA_SOURCE");
+  }
+};
 
 struct BackCase {
   const char *page;
@@ -20,10 +37,12 @@ struct BackCase {
 
 // How each page goes back to the home page.
 const BackCase kBack[] = {
-    {"SettingPage", LV_DIR_LEFT},    {"WeatherPage", LV_DIR_LEFT},     {"WeatherPage", LV_DIR_RIGHT},
-    {"CalendarPage", LV_DIR_RIGHT},  {"GameMuyuPage", LV_DIR_LEFT},    {"Game2048Page", LV_DIR_NONE, "Back", true},
-    {"ChatBotPage", LV_DIR_RIGHT},   {"YOLOPage", LV_DIR_LEFT},        {"GameMemoryPage", LV_DIR_RIGHT},
-    {"DrawPage", LV_DIR_LEFT},       {"CalculatorPage", LV_DIR_RIGHT}, {"CalculatorPage", LV_DIR_LEFT},
+    {"SettingPage", LV_DIR_NONE, LV_SYMBOL_LEFT},
+    {"WeatherPage", LV_DIR_LEFT},    {"WeatherPage", LV_DIR_RIGHT},
+    {"CalendarPage", LV_DIR_RIGHT},  {"CalendarPage", LV_DIR_LEFT},    {"GameMuyuPage", LV_DIR_LEFT},
+    {"Game2048Page", LV_DIR_NONE, "Back", true},                      {"ChatBotPage", LV_DIR_RIGHT},
+    {"YOLOPage", LV_DIR_LEFT},       {"YOLOPage", LV_DIR_RIGHT},       {"GameMemoryPage", LV_DIR_RIGHT},
+    {"DrawPage", LV_DIR_NONE, "Back"}, {"CalculatorPage", LV_DIR_RIGHT}, {"CalculatorPage", LV_DIR_LEFT},
     {"GameMuyuPage", LV_DIR_RIGHT},  {"GameMemoryPage", LV_DIR_LEFT},
 };
 

@@ -68,11 +68,17 @@ void PageFixture::start() {
   g_log = &log;
   lv_log_register_print_cb(log_cb);
   std::memset(&ui_system_para, 0, sizeof(ui_system_para));
-  ui_init();
+  main_timer = ui_init();
   run(200);
 }
 
 void PageFixture::TearDown() {
+  // The page shown is left as on any page change: what it started outside
+  // the graphics library (the camera, the chat client) stops.
+  if (harness) {
+    lv_lib_pm_page_t *current = lv_lib_pm_GetCurrentPage(&page_manager);
+    if (current && current->deinit) current->deinit();
+  }
   harness.reset();  // lv_deinit: screens, timers and animations go
   g_log = nullptr;
   // The message box went with the top layer.
@@ -88,6 +94,10 @@ void PageFixture::TearDown() {
   lv_lib_stack_destroy(&page_manager.stack);
   std::memset(&page_manager, 0, sizeof(page_manager));
   ASSERT_EQ(0, chdir(old_cwd_.c_str()));
+}
+
+void PageFixture::link_runtime(const std::string &name) {
+  std::filesystem::create_symlink(ROBOT_TEST_RUNTIME "/" + name, dir.file(name));
 }
 
 void PageFixture::run_real(uint32_t ms) {

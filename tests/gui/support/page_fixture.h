@@ -33,6 +33,10 @@ class PageFixture : public testing::Test {
   // adjusting `parameters`.
   void start();
 
+  // Links runtime/NAME (e.g. "model") into the working directory, as the
+  // run script's working directory has it.
+  void link_runtime(const std::string &name);
+
   // Lets `ms` milliseconds pass, running the timers.
   void run(uint32_t ms) { harness->run(ms); }
   // The same in real time, for pages that wait on threads of their own.
@@ -79,6 +83,8 @@ class PageFixture : public testing::Test {
 
   robot_test::TempDir dir;
   std::unique_ptr<widget_test::Harness> harness;
+  // The main timer ui_init started (status LED, 5-minute refresh).
+  lv_timer_t *main_timer = nullptr;
 
  private:
   std::string old_cwd_;

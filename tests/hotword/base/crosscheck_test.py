@@ -120,9 +120,9 @@ class CrossCheck(unittest.TestCase):
             self.assertEqual(harklo.read_file(self.path("cpp.res")), py)
             cpp_config = run(FIXTURE_TOOL, "unpack", self.path("py.res")).decode("latin-1")
             self.assertEqual(cpp_config, harklo.unpack_resource(self.path("py.res")))
-            # hwtool unpack extracts the packed files unchanged.
-            out_dir = self.path("unpacked")
-            os.makedirs(out_dir, exist_ok=True)
+            # hwtool unpack extracts the packed files unchanged, into a
+            # folder it makes.
+            out_dir = os.path.join(self.path("unpacked"), "binary" if binary else "text")
             listing = run(HWTOOL, "unpack", self.path("cpp.res"), out_dir).decode()
             for token in listing.split():
                 if "filename=" in token:
@@ -246,11 +246,39 @@ class CrossCheck(unittest.TestCase):
         harklo.pack_resource(True, self.path("r.res"),
                              "--detectp.feat.model-filename=%s --a=1" % self.path("net.bin"))
         lines = run(HWTOOL, "dump", self.path("r.res")).split(b"\n")
-        self.assertTrue(lines[0].startswith(b"<ResourceFileOffsets> <NumOffsets> 1 0 "))
+        self.assertEqual(lines[:4], [b"<ResourceFileOffsets>", b"<NumOffsets>", b"1", b"0"])
         self.assertIn(b"--detectp.feat.model-filename=0 --a=1 </Configuration>",
                       b" ".join(lines))
         self.assertEqual(b" ".join(lines).split()[-len(tw.data().split()):],
                          tw.data().split())
+
+    def test_dump_puts_one_item_on_each_line(self):
+        w = harklo.Writer(True)
+        w.token("<Nnet>")
+        w.token("<NumComponents>")
+        w.int32(1 << 24)
+        w.token("<Dim>")
+        w.int32(2147483647)
+        w.token("<Sensitivity>")
+        w.float32(1e-38)
+        w.token("<Context>")
+        w.int_list([-1, 0, 1])
+        w.token("<SearchMax>")
+        w.bool(True)
+        w.float32(-1234.5)
+        w.int32(-7)
+        w.token("<LinearParams>")
+        w.matrix([[1, 2], [3, 4]])
+        w.token("</Nnet>")
+        with open(self.path("items.bin"), "wb") as f:
+            f.write(w.data())
+        lines = [l.strip() for l in run(HWTOOL, "dump", self.path("items.bin")).decode().split("\n")]
+        self.assertEqual(lines[:6], ["<Nnet>", "<NumComponents>", "16777216", "<Dim>", "2147483647",
+                                     "<Sensitivity>"])
+        # A tiny float after the tag that carries a float stays a float.
+        self.assertAlmostEqual(float(lines[6]), float(np.float32(1e-38)), delta=1e-44)
+        self.assertEqual(lines[7:], ["<Context>", "[ -1 0 1 ]", "<SearchMax>", "T", "-1234.5", "-7",
+                                     "<LinearParams>", "[", "1 2", "3 4 ]", "</Nnet>", ""])
 
     def test_hwtool_reports_engine_errors(self):
         missing = self.path("missing")

@@ -23,6 +23,18 @@ Modes of the IP location answer (/v3/ip):
   status500  the normal body with HTTP status 500
   big        a normal answer padded to --size bytes in all
   bigpieces  the same sent in pieces without a length
+
+Modes of the live weather answer (/v3/weather/weatherInfo, --weather-mode),
+combinable with those of the IP location:
+  normal     one live record for the area code asked for
+  nowind     the record has no "windpower"
+  emptylives "lives" is an empty array
+  notarray   "lives" is an object, not an array
+  longtext   a weather text of 48 bytes
+  invalid    a body that is not JSON
+  oversized  the normal answer padded to 100 KiB
+  slow       the normal answer after 6 s
+  notfound   404 Not Found
 """
 import argparse
 import http.server
@@ -34,10 +46,13 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 
 MODES = ["normal", "empty", "nocity", "nonstring", "invalid", "pieces", "slow",
          "othercert", "newline", "nullcity", "emptycity", "arraycity", "nulladcode",
          "status500", "big", "bigpieces"]
+WEATHER_MODES = ["normal", "nowind", "emptylives", "notarray", "longtext", "invalid",
+                 "oversized", "slow", "notfound"]
 
 
 def openssl(*args, cwd):
@@ -94,6 +109,29 @@ def ip_answer(args):
     return json.dumps(ok, ensure_ascii=False).encode()
 
 
+def weather_answer(args, query):
+    city = urllib.parse.parse_qs(query).get("city", [""])[0]
+    live = {"province": "广东", "city": "南山区", "adcode": city, "weather": args.weather,
+            "temperature": args.temperature, "winddirection": "东南", "windpower": args.windpower,
+            "humidity": args.humidity, "reporttime": "2025-01-01 10:00:00",
+            "temperature_float": args.temperature + ".0", "humidity_float": args.humidity + ".0"}
+    ok = {"status": "1", "count": "1", "info": "OK", "infocode": "10000", "lives": [live]}
+    mode = args.weather_mode
+    if mode == "nowind":
+        del live["windpower"]
+    elif mode == "emptylives":
+        ok.update(count="0", lives=[])
+    elif mode == "notarray":
+        ok.update(lives=live)
+    elif mode == "longtext":
+        live.update(weather="雷阵雨并伴有冰雹雷阵雨并伴有冰雹")
+    elif mode == "oversized":
+        ok.update(padding="x" * (100 * 1024))
+    elif mode == "invalid":
+        return b"{\"status\": \"1\", \"lives\": [{"
+    return json.dumps(ok, ensure_ascii=False).encode()
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--dir", required=True, help="where cacert.pem is written")
@@ -102,6 +140,11 @@ def main():
     ap.add_argument("--city", default="北京市")
     ap.add_argument("--adcode", default="110000")
     ap.add_argument("--size", type=int, default=200000, help="body size of big and bigpieces")
+    ap.add_argument("--weather-mode", default="normal", choices=WEATHER_MODES)
+    ap.add_argument("--weather", default="晴")
+    ap.add_argument("--temperature", default="27")
+    ap.add_argument("--humidity", default="62")
+    ap.add_argument("--windpower", default="5")
     args = ap.parse_args()
 
     work = tempfile.mkdtemp(prefix="mapsrv-")
@@ -126,6 +169,9 @@ def main():
 
         def do_GET(self):
             print("GET " + self.path, flush=True)
+            if self.path.startswith("/v3/weather/weatherInfo?"):
+                self.weather()
+                return
             if not self.path.startswith("/v3/ip?"):
                 self.send_error(404)
                 return
@@ -148,14 +194,30 @@ def main():
                     if args.mode == "pieces":
                         time.sleep(0.01)
                 self.wfile.write(b"0\r\n\r\n")
+                self.wfile.flush()
             else:
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                try:
-                    self.wfile.write(body)
-                except OSError:
-                    return  # the client stopped reading
+                self.send_whole(body)
+
+        def send_whole(self, body):
+            """The rest of an answer: its length and its body."""
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            try:
+                self.wfile.write(body)
+            except OSError:
+                return  # the client stopped reading
             self.wfile.flush()
+
+        def weather(self):
+            if args.weather_mode == "notfound":
+                self.send_error(404)
+                return
+            if args.weather_mode == "slow":
+                time.sleep(6)
+            body = weather_answer(args, self.path.split("?", 1)[1])
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json;charset=UTF-8")
+            self.send_whole(body)
 
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True

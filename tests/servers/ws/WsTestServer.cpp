@@ -135,6 +135,10 @@ WsTestServer::~WsTestServer() {
   asio::post(impl_->io, [this] {
     boost::system::error_code ec;
     impl_->acceptor.close(ec);
+    // A connection still waiting for bytes (a held handshake) keeps its own
+    // read handler, and with it itself, until its input ends.
+    for (auto& entry : impl_->conns)
+      if (entry.second->ws) entry.second->ws->eof();
     for (auto& entry : impl_->conns) entry.second->socket.close(ec);
     impl_->io.stop();
   });

@@ -1,0 +1,130 @@
+#!/usr/bin/python3
+"""Tests of scripts/lib/test_targets.py and scripts/lib/bench_report.py.
+
+Usage: test_script_helpers.py SOURCE_DIR WORK_DIR
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import textwrap
+import unittest
+
+SRC = WORK = None
+
+
+def helper(name):
+    return os.path.join(SRC, "scripts", "lib", name)
+
+
+class TestTargets(unittest.TestCase):
+    """A small CMake project: two programs, tests that run them, a test that
+    runs nothing built."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.src = os.path.join(WORK, "project")
+        cls.build = os.path.join(WORK, "project-build")
+        shutil.rmtree(cls.src, ignore_errors=True)
+        shutil.rmtree(cls.build, ignore_errors=True)
+        os.makedirs(cls.src)
+        with open(os.path.join(cls.src, "main.c"), "w") as f:
+            f.write("int main(void) { return 0; }\n")
+        with open(os.path.join(cls.src, "CMakeLists.txt"), "w") as f:
+            f.write(textwrap.dedent("""\
+                cmake_minimum_required(VERSION 3.20)
+                project(p C)
+                enable_testing()
+                add_executable(one main.c)
+                add_executable(two main.c)
+                add_library(data STATIC main.c)
+                add_test(NAME uses_one COMMAND one)
+                add_test(NAME uses_two_in_a_shell COMMAND sh -c "$<TARGET_FILE:two> && true")
+                add_test(NAME reads_data COMMAND true)
+                set_tests_properties(reads_data PROPERTIES REQUIRED_FILES $<TARGET_FILE:data>)
+                add_test(NAME runs_nothing_built COMMAND true)
+                """))
+        subprocess.run(["cmake", "-S", cls.src, "-B", cls.build, "-G", "Ninja"], check=True,
+                       stdout=subprocess.DEVNULL)
+
+    def targets(self, *args):
+        r = subprocess.run(["/usr/bin/python3", helper("test_targets.py"), self.build, *args],
+                           capture_output=True, text=True)
+        return r.returncode, r.stdout.split()
+
+    def test_selection(self):
+        # Never built: everything has to be built.
+        self.assertEqual(self.targets("-R", "uses_one")[0], 1)
+        subprocess.run(["cmake", "--build", self.build], check=True, stdout=subprocess.DEVNULL)
+        self.assertEqual(self.targets("-R", "uses_one"), (0, ["one"]))
+        self.assertEqual(self.targets("-R", "uses_"), (0, ["one", "two"]))
+        self.assertEqual(self.targets("-R", "reads_data"), (0, ["libdata.a"]))
+        self.assertEqual(self.targets("-R", "uses_one", "-E", "one"), (1, []))  # nothing chosen
+        self.assertEqual(self.targets("-R", "runs_nothing_built")[0], 1)
+        self.assertEqual(self.targets("-R", "one|nothing")[0], 1)
+
+
+class BenchReport(unittest.TestCase):
+    def setUp(self):
+        self.dir = os.path.join(WORK, "bench")
+        shutil.rmtree(self.dir, ignore_errors=True)
+        os.makedirs(self.dir)
+        self.targets = os.path.join(self.dir, "targets.txt")
+        with open(self.targets, "w") as f:
+            f.write("# comment\n"
+                    "bench_a  BM_Fast/.*  real_time  <  2  ms  -- fast enough\n"
+                    "bench_a  BM_Rate     x_rate     >= 100    -- rate\n"
+                    "bench_b  BM_Other    cpu_time   <  1  us  -- not this program\n")
+
+    def result(self, name, benchmarks, build_type="debug"):
+        path = os.path.join(self.dir, name + ".json")
+        with open(path, "w") as f:
+            json.dump({"context": {"library_build_type": build_type}, "benchmarks": benchmarks}, f)
+        return path
+
+    def report(self, *args):
+        return subprocess.run(["/usr/bin/python3", helper("bench_report.py"), *args],
+                              capture_output=True, text=True)
+
+    def test_figures_beside_targets(self):
+        a = self.result("bench_a", [
+            {"name": "BM_Fast/1", "real_time": 1500.0, "cpu_time": 1400.0, "time_unit": "us"},
+            {"name": "BM_Fast/2", "real_time": 2.5, "cpu_time": 2.4, "time_unit": "ms"},
+            {"name": "BM_Rate", "real_time": 1.0, "cpu_time": 1.0, "time_unit": "ns", "x_rate": 99.5},
+            {"name": "BM_Untargeted", "real_time": 7.0, "cpu_time": 7.0, "time_unit": "ns"},
+        ])
+        out = self.report("show", self.targets, a).stdout.splitlines()
+        self.assertIn("    target: real_time 1.50 ms, wanted < 2 ms: met  (fast enough)", out)
+        self.assertIn("    target: real_time 2.50 ms, wanted < 2 ms: NOT MET", out)
+        self.assertIn("    target: x_rate 99.5, wanted >= 100: NOT MET  (rate)", out)
+        self.assertEqual(sum("target:" in line for line in out), 3)
+        self.assertTrue(any(line.strip().startswith("BM_Untargeted") for line in out))
+
+    def test_summary_says_once_and_fails_on_a_miss(self):
+        a = self.result("bench_a", [{"name": "BM_Rate", "real_time": 1, "cpu_time": 1,
+                                      "time_unit": "ns", "x_rate": 150}])
+        b = self.result("bench_b", [{"name": "BM_Other", "real_time": 3, "cpu_time": 3,
+                                      "time_unit": "us"}])
+        r = self.report("summary", self.targets, a, b)
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stdout.count("debug build"), 1)
+        self.assertIn("target not met: bench_b BM_Other cpu_time < 1 us", r.stdout)
+        self.assertIn("1 of 2 targets met", r.stdout)
+        met = self.report("summary", self.targets, a)
+        self.assertEqual(met.returncode, 0)
+
+    def test_a_failed_benchmark_fails_the_summary(self):
+        a = self.result("bench_a", [{"name": "BM_Rate", "error_occurred": True,
+                                      "error_message": "no frame", "real_time": 0, "cpu_time": 0}],
+                        build_type="release")
+        r = self.report("summary", self.targets, a)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("failed: bench_a BM_Rate", r.stdout)
+        self.assertNotIn("debug build", r.stdout)
+
+
+if __name__ == "__main__":
+    SRC, WORK = sys.argv[1], sys.argv[2]
+    os.makedirs(WORK, exist_ok=True)
+    unittest.main(argv=[sys.argv[0], "-v"])
