@@ -87,10 +87,7 @@ struct EvdevFifo {
         if(mkdtemp(dir) == nullptr) return;
         path = std::string(dir) + "/touch";
         if(mkfifo(path.c_str(), 0600) != 0) return;
-        const char * saved = getenv("LV_LINUX_EVDEV_POINTER_DEVICE");
-        saved_path = saved ? saved : "";
-        setenv("LV_LINUX_EVDEV_POINTER_DEVICE", path.c_str(), 1);
-        ev = lv_evdev_create(LV_INDEV_TYPE_POINTER, "/dev/input/event0");
+        ev = lv_evdev_create(LV_INDEV_TYPE_POINTER, path.c_str());
         lv_indev_delete(fixture_indev); /* only the FIFO drives the pointer */
         fixture_indev = nullptr;
         wfd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
@@ -98,7 +95,6 @@ struct EvdevFifo {
     ~EvdevFifo()
     {
         if(wfd >= 0) close(wfd);
-        setenv("LV_LINUX_EVDEV_POINTER_DEVICE", saved_path.c_str(), 1);
         if(ev) lv_indev_delete(ev);
         unlink(path.c_str());
         rmdir(dir);
@@ -106,7 +102,7 @@ struct EvdevFifo {
     bool ready() const { return ev != nullptr && wfd >= 0; }
 
     char dir[32] = "/tmp/lvgl_evdev_XXXXXX";
-    std::string path, saved_path;
+    std::string path;
     lv_indev_t * ev = nullptr;
     int wfd = -1;
 };
@@ -114,23 +110,10 @@ struct EvdevFifo {
 
 TEST_F(LvglTest, EvdevReadsTouchesFromAFifo)
 {
-<<<<<<< HEAD
-    char dir[] = "/tmp/lvgl_evdev_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string fifo = std::string(dir) + "/touch";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    lv_indev_t * ev = lv_evdev_create(LV_INDEV_TYPE_POINTER, fifo.c_str());
-    ASSERT_NE(ev, nullptr);
-    lv_indev_delete(indev); /* only the FIFO drives the pointer */
-    indev = nullptr;
-    int wfd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    ASSERT_GE(wfd, 0);
-=======
     EvdevFifo touch(indev);
     ASSERT_TRUE(touch.ready());
     lv_indev_t * ev = touch.ev;
     const int wfd = touch.wfd;
->>>>>>> main
 
     lv_obj_t * scr = lv_obj_create(nullptr);
     lv_screen_load(scr);
@@ -170,14 +153,6 @@ TEST_F(LvglTest, EvdevReadsTouchesFromAFifo)
     run(50);
     EXPECT_EQ(lv_indev_get_state(ev), LV_INDEV_STATE_RELEASED);
     EXPECT_EQ(clicks, 1);
-<<<<<<< HEAD
-
-    close(wfd);
-    lv_indev_delete(ev);
-    unlink(fifo.c_str());
-    rmdir(dir);
-=======
->>>>>>> main
 }
 
 /* A mouse-like stream of huge relative motions stays at the ends of the
@@ -185,21 +160,8 @@ TEST_F(LvglTest, EvdevReadsTouchesFromAFifo)
  * signed overflow, and the point stays on the screen. */
 TEST_F(LvglTest, EvdevRelativeMotionSaturates)
 {
-<<<<<<< HEAD
-    char dir[] = "/tmp/lvgl_evdev_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string fifo = std::string(dir) + "/mouse";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    lv_indev_t * ev = lv_evdev_create(LV_INDEV_TYPE_POINTER, fifo.c_str());
-    ASSERT_NE(ev, nullptr);
-    lv_indev_delete(indev);
-    indev = nullptr;
-    int wfd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    ASSERT_GE(wfd, 0);
-=======
     EvdevFifo mouse(indev);
     ASSERT_TRUE(mouse.ready());
->>>>>>> main
     lv_screen_load(lv_obj_create(nullptr));
 
     struct Step {
@@ -223,12 +185,4 @@ TEST_F(LvglTest, EvdevRelativeMotionSaturates)
         EXPECT_EQ(p.x, s.x);
         EXPECT_EQ(p.y, s.y);
     }
-<<<<<<< HEAD
-
-    close(wfd);
-    lv_indev_delete(ev);
-    unlink(fifo.c_str());
-    rmdir(dir);
-=======
->>>>>>> main
 }
