@@ -895,6 +895,41 @@ void scroll_anim_completed(lv_anim_t * a)
     lv_obj_send_event(static_cast<lv_obj_t *>(a->var), LV_EVENT_SCROLL_END, nullptr);
 }
 
+/* How far parent scrolls on one axis to bring `area` (or child, when it snaps) into view,
+ * `pending` being what animated scrolls will still move. */
+int32_t axis_scroll_into_view(const lv_area_t * area, lv_obj_t * child, lv_obj_t * parent, bool hor, int32_t pending)
+{
+    lv_scroll_snap_t snap = hor ? lv_obj_get_scroll_snap_x(parent) : lv_obj_get_scroll_snap_y(parent);
+    const lv_area_t * at = snap != LV_SCROLL_SNAP_NONE ? &child->coords : area;
+    int32_t a1 = hor ? at->x1 : at->y1, a2 = hor ? at->x2 : at->y2;
+    int32_t p1 = hor ? parent->coords.x1 : parent->coords.y1, p2 = hor ? parent->coords.x2 : parent->coords.y2;
+    int32_t space_start = hor ? lv_obj_get_style_space_left(parent, 0) : lv_obj_get_style_space_top(parent, 0);
+    int32_t space_end = hor ? lv_obj_get_style_space_right(parent, 0) : lv_obj_get_style_space_bottom(parent, 0);
+    int32_t start_diff = p1 + space_start - a1 - pending;
+    int32_t end_diff = -(p2 - space_end - a2 - pending);
+    int32_t parent_len = (p2 - p1 + 1) - space_start - space_end;
+    int32_t scroll = 0;
+    if(start_diff >= 0 && end_diff >= 0) scroll = 0;
+    else if(start_diff > 0) {
+        scroll = start_diff;
+        /* not scrolled in past the start */
+        int32_t s = hor ? lv_obj_get_scroll_left(parent) : lv_obj_get_scroll_top(parent);
+        if(s - scroll < 0) scroll = 0;
+    }
+    else if(end_diff > 0) {
+        scroll = -end_diff;
+        int32_t e = hor ? lv_obj_get_scroll_right(parent) : lv_obj_get_scroll_bottom(parent);
+        if(e + scroll < 0) scroll = 0;
+    }
+    switch(snap) {
+        case LV_SCROLL_SNAP_START: scroll += p1 + space_start - (a1 + scroll); break;
+        case LV_SCROLL_SNAP_END: scroll += p2 - space_end - (a2 + scroll); break;
+        case LV_SCROLL_SNAP_CENTER: scroll += p1 + space_start + parent_len / 2 - ((a2 - a1 + 1) / 2 + a1 + scroll); break;
+        default: break;
+    }
+    return scroll;
+}
+
 /* Scroll obj's ancestors, from the parent outwards, so that `area` comes into view;
  * `scroll_value` collects what the animated scrolls will still move. */
 void scroll_area_into_view(const lv_area_t * area, lv_obj_t * child, lv_point_t * scroll_value, lv_anim_enable_t anim_en)
@@ -903,57 +938,8 @@ void scroll_area_into_view(const lv_area_t * area, lv_obj_t * child, lv_point_t 
     if(!lv_obj_has_flag(parent, LV_OBJ_FLAG_SCROLLABLE)) return;
     lv_dir_t scroll_dir = lv_obj_get_scroll_dir(parent);
 
-    lv_scroll_snap_t snap_y = lv_obj_get_scroll_snap_y(parent);
-    const lv_area_t * at = snap_y != LV_SCROLL_SNAP_NONE ? &child->coords : area;
-    int32_t stop = lv_obj_get_style_space_top(parent, 0);
-    int32_t sbottom = lv_obj_get_style_space_bottom(parent, 0);
-    int32_t top_diff = parent->coords.y1 + stop - at->y1 - scroll_value->y;
-    int32_t bottom_diff = -(parent->coords.y2 - sbottom - at->y2 - scroll_value->y);
-    int32_t parent_h = lv_obj_get_height(parent) - stop - sbottom;
-    int32_t y_scroll = 0;
-    if(top_diff >= 0 && bottom_diff >= 0) y_scroll = 0;
-    else if(top_diff > 0) {
-        y_scroll = top_diff;
-        if(lv_obj_get_scroll_top(parent) - y_scroll < 0) y_scroll = 0;
-    }
-    else if(bottom_diff > 0) {
-        y_scroll = -bottom_diff;
-        if(lv_obj_get_scroll_bottom(parent) + y_scroll < 0) y_scroll = 0;
-    }
-    switch(snap_y) {
-        case LV_SCROLL_SNAP_START: y_scroll += parent->coords.y1 + stop - (at->y1 + y_scroll); break;
-        case LV_SCROLL_SNAP_END: y_scroll += parent->coords.y2 - sbottom - (at->y2 + y_scroll); break;
-        case LV_SCROLL_SNAP_CENTER:
-            y_scroll += parent->coords.y1 + stop + parent_h / 2 - (lv_area_get_height(at) / 2 + at->y1 + y_scroll);
-            break;
-        default: break;
-    }
-
-    lv_scroll_snap_t snap_x = lv_obj_get_scroll_snap_x(parent);
-    at = snap_x != LV_SCROLL_SNAP_NONE ? &child->coords : area;
-    int32_t sleft = lv_obj_get_style_space_left(parent, 0);
-    int32_t sright = lv_obj_get_style_space_right(parent, 0);
-    int32_t left_diff = parent->coords.x1 + sleft - at->x1 - scroll_value->x;
-    int32_t right_diff = -(parent->coords.x2 - sright - at->x2 - scroll_value->x);
-    int32_t parent_w = lv_obj_get_width(parent) - sleft - sright;
-    int32_t x_scroll = 0;
-    if(left_diff >= 0 && right_diff >= 0) x_scroll = 0;
-    else if(left_diff > 0) {
-        x_scroll = left_diff;
-        if(lv_obj_get_scroll_left(parent) - x_scroll < 0) x_scroll = 0;
-    }
-    else if(right_diff > 0) {
-        x_scroll = -right_diff;
-        if(lv_obj_get_scroll_right(parent) + x_scroll < 0) x_scroll = 0;
-    }
-    switch(snap_x) {
-        case LV_SCROLL_SNAP_START: x_scroll += parent->coords.x1 + sleft - (at->x1 + x_scroll); break;
-        case LV_SCROLL_SNAP_END: x_scroll += parent->coords.x2 - sright - (at->x2 + x_scroll); break;
-        case LV_SCROLL_SNAP_CENTER:
-            x_scroll += parent->coords.x1 + sleft + parent_w / 2 - (lv_area_get_width(at) / 2 + at->x1 + x_scroll);
-            break;
-        default: break;
-    }
+    int32_t y_scroll = axis_scroll_into_view(area, child, parent, false, scroll_value->y);
+    int32_t x_scroll = axis_scroll_into_view(area, child, parent, true, scroll_value->x);
 
     /* a pending scroll animation ends here */
     bool y_del = lv_anim_delete(parent, scroll_y_anim);

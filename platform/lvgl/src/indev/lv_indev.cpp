@@ -70,65 +70,57 @@ lv_obj_t * search_display(lv_display_t * d, lv_point_t * p)
 
 /* ---- scrolling ---- */
 
-/* Distance to the snap point nearest to `ofs` among the snappable children in [min, max]. */
-int32_t find_snap_point_x(const lv_obj_t * obj, int32_t min, int32_t max, int32_t ofs)
+/* An object's extent on one axis: x1/x2 across (hor) or y1/y2 down. */
+struct Span {
+    int32_t lo, hi;
+};
+
+Span span(const lv_area_t & a, bool hor)
 {
-    lv_scroll_snap_t align = lv_obj_get_scroll_snap_x(obj);
+    return hor ? Span{a.x1, a.x2} : Span{a.y1, a.y2};
+}
+
+/* Distance to the snap point nearest to `ofs` among the snappable children in [min, max], on one axis. */
+int32_t find_snap_point(const lv_obj_t * obj, bool hor, int32_t min, int32_t max, int32_t ofs)
+{
+    lv_scroll_snap_t align = hor ? lv_obj_get_scroll_snap_x(obj) : lv_obj_get_scroll_snap_y(obj);
     if(align == LV_SCROLL_SNAP_NONE) return 0;
     int32_t dist = LV_COORD_MAX;
-    int32_t pad_left = lv_obj_get_style_pad_left(obj, 0);
-    int32_t pad_right = lv_obj_get_style_pad_right(obj, 0);
+    int32_t pad_start = hor ? lv_obj_get_style_pad_left(obj, 0) : lv_obj_get_style_pad_top(obj, 0);
+    int32_t pad_end = hor ? lv_obj_get_style_pad_right(obj, 0) : lv_obj_get_style_pad_bottom(obj, 0);
+    Span o = span(obj->coords, hor);
     for(uint32_t i = 0; i < lv_obj_get_child_count(obj); i++) {
         lv_obj_t * c = obj->spec_attr->children[i];
         if(lv_obj_has_flag_any(c, LV_OBJ_FLAG_HIDDEN | LV_OBJ_FLAG_FLOATING)) continue;
         if(!lv_obj_has_flag(c, LV_OBJ_FLAG_SNAPPABLE)) continue;
-        int32_t xc, xp;
+        Span cs = span(c->coords, hor);
+        int32_t pc, pp;
         if(align == LV_SCROLL_SNAP_START) {
-            xc = c->coords.x1;
-            xp = obj->coords.x1 + pad_left;
+            pc = cs.lo;
+            pp = o.lo + pad_start;
         }
         else if(align == LV_SCROLL_SNAP_END) {
-            xc = c->coords.x2;
-            xp = obj->coords.x2 - pad_right;
+            pc = cs.hi;
+            pp = o.hi - pad_end;
         }
         else {
-            xc = c->coords.x1 + lv_area_get_width(&c->coords) / 2;
-            xp = obj->coords.x1 + pad_left + (lv_area_get_width(&obj->coords) - pad_left - pad_right) / 2;
+            pc = cs.lo + (cs.hi - cs.lo + 1) / 2;
+            pp = o.lo + pad_start + ((o.hi - o.lo + 1) - pad_start - pad_end) / 2;
         }
-        xc += ofs;
-        if(xc >= min && xc <= max && LV_ABS(xc - xp) < LV_ABS(dist)) dist = xc - xp;
+        pc += ofs;
+        if(pc >= min && pc <= max && LV_ABS(pc - pp) < LV_ABS(dist)) dist = pc - pp;
     }
     return dist == LV_COORD_MAX ? 0 : -dist;
 }
 
+int32_t find_snap_point_x(const lv_obj_t * obj, int32_t min, int32_t max, int32_t ofs)
+{
+    return find_snap_point(obj, true, min, max, ofs);
+}
+
 int32_t find_snap_point_y(const lv_obj_t * obj, int32_t min, int32_t max, int32_t ofs)
 {
-    lv_scroll_snap_t align = lv_obj_get_scroll_snap_y(obj);
-    if(align == LV_SCROLL_SNAP_NONE) return 0;
-    int32_t dist = LV_COORD_MAX;
-    int32_t pad_top = lv_obj_get_style_pad_top(obj, 0);
-    int32_t pad_bottom = lv_obj_get_style_pad_bottom(obj, 0);
-    for(uint32_t i = 0; i < lv_obj_get_child_count(obj); i++) {
-        lv_obj_t * c = obj->spec_attr->children[i];
-        if(lv_obj_has_flag_any(c, LV_OBJ_FLAG_HIDDEN | LV_OBJ_FLAG_FLOATING)) continue;
-        if(!lv_obj_has_flag(c, LV_OBJ_FLAG_SNAPPABLE)) continue;
-        int32_t yc, yp;
-        if(align == LV_SCROLL_SNAP_START) {
-            yc = c->coords.y1;
-            yp = obj->coords.y1 + pad_top;
-        }
-        else if(align == LV_SCROLL_SNAP_END) {
-            yc = c->coords.y2;
-            yp = obj->coords.y2 - pad_bottom;
-        }
-        else {
-            yc = c->coords.y1 + lv_area_get_height(&c->coords) / 2;
-            yp = obj->coords.y1 + pad_top + (lv_area_get_height(&obj->coords) - pad_top - pad_bottom) / 2;
-        }
-        yc += ofs;
-        if(yc >= min && yc <= max && LV_ABS(yc - yp) < LV_ABS(dist)) dist = yc - yp;
-    }
-    return dist == LV_COORD_MAX ? 0 : -dist;
+    return find_snap_point(obj, false, min, max, ofs);
 }
 
 /* Find the object that scrolls with this drag once the press moved past the scroll limit. */
