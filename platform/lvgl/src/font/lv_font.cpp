@@ -242,15 +242,13 @@ const void * lv_font_get_bitmap_fmt_txt(lv_font_glyph_dsc_t * g_dsc, lv_draw_buf
         for(uint32_t y = 0; y < h; y++) {
             if(fdsc->stride) bit = y * fdsc->stride * 8u;
             uint8_t * row = &out[y * w];
-            if(bpp == 4 && (bit & 7u) == 0) {
-                /* two pixels a byte */
-                const uint8_t * b = &src[bit >> 3];
-                uint32_t x = 0;
-                for(; x + 1 < w; x += 2, b++) {
-                    row[x] = a8[*b >> 4];
-                    row[x + 1] = a8[*b & 0x0F];
+            if(bpp == 4) {
+                /* two pixels a byte, a row starting at either half */
+                uint32_t nib = bit >> 2;
+                for(uint32_t x = 0; x < w; x++, nib++) {
+                    uint8_t b = src[nib >> 1];
+                    row[x] = a8[(nib & 1u) ? (b & 0x0F) : (b >> 4)];
                 }
-                if(x < w) row[x] = a8[*b >> 4];
                 bit += w * 4u;
             }
             else {
