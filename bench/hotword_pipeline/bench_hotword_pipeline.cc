@@ -1,7 +1,8 @@
 // The whole detection pipeline with the robot's hotword files: time per
 // second of audio with the front end off and on, and the heap a detector
-// holds. Targets on the development machine: 500 times faster than real
-// time with the front end off, 150 times with it on, under 4 MiB of heap.
+// holds. Targets on the development machine: 1000 times faster than real
+// time with the front end off (the robot's setting), 150 times with it on,
+// under 4 MiB of heap.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
