@@ -49,8 +49,9 @@ void draw_detections(cv::Mat& frame, const cv::Mat& model_input,
   }
 }
 
-void _inference_loop(const char* model_path) {
-  std::memset(&rknn_app_ctx, 0, sizeof(rknn_app_ctx));
+// Loads the model and the labels and runs frames until the stop flag is
+// set; what it loaded stays for the caller to release.
+void run_camera(const char* model_path) {
   if (init_yolov5_model(model_path, &rknn_app_ctx) != 0) {
     // No input memory to draw into and no model to run: the worker ends and
     // the service counts as running until stop_ai_camera.
@@ -62,7 +63,6 @@ void _inference_loop(const char* model_path) {
   if (!input || !input->virt_addr || input->size < input_bytes) {
     std::printf("model input memory holds %u bytes, needs %zu\n", input ? input->size : 0u,
                 input_bytes);
-    release_yolov5_model(&rknn_app_ctx);
     return;
   }
   std::printf("model_path: %s\n", model_path);
@@ -72,40 +72,50 @@ void _inference_loop(const char* model_path) {
   cv::Mat frame(disp_height, disp_width, CV_8UC3, cv::Scalar(0, 0, 0));
   cv::Mat model_input(kModelInputHeight, kModelInputWidth, CV_8UC3, input->virt_addr);
 
-  {
-    aicam::VideoCapture cap;
-    cap.set(3, camera_width);
-    cap.set(4, camera_height);
-    cap.open(0);
+  aicam::VideoCapture cap;
+  cap.set(3, camera_width);
+  cap.set(4, camera_height);
+  cap.open(0);
 
-    float fps = 0;
-    object_detect_result_list results;
-    while (!ai_camera_stop.load()) {
-      auto start = std::chrono::steady_clock::now();
-      cap >> frame;
-      cv::resize(frame, model_input, cv::Size(kModelInputWidth, kModelInputHeight), 0, 0,
-                 cv::INTER_LINEAR);
-      std::memset(&results, 0, sizeof results);
-      inference_yolov5_model(&rknn_app_ctx, &results);
-      draw_detections(frame, model_input, results);
+  float fps = 0;
+  object_detect_result_list results;
+  while (!ai_camera_stop.load()) {
+    auto start = std::chrono::steady_clock::now();
+    cap >> frame;
+    cv::resize(frame, model_input, cv::Size(kModelInputWidth, kModelInputHeight), 0, 0,
+               cv::INTER_LINEAR);
+    std::memset(&results, 0, sizeof results);
+    inference_yolov5_model(&rknn_app_ctx, &results);
+    draw_detections(frame, model_input, results);
 
-      cv::resize(frame, frame, cv::Size(disp_width, disp_height), 0, 0, cv::INTER_LINEAR);
-      char fps_text[32];
-      std::snprintf(fps_text, sizeof fps_text, "fps=%.1f", fps);
-      cv::putText(frame, fps_text, cv::Point(0, 20), cv::FONT_HERSHEY_SIMPLEX, 0.5,
-                  cv::Scalar(0, 255, 0), 1);
-      cv::cvtColor(frame, disp, cv::COLOR_BGR2BGR565);
-      {
-        std::lock_guard<std::mutex> lock(yolo_pic_mutex);
-        if (yolo_pic_buf) std::memcpy(yolo_pic_buf, disp.data, disp_width * disp_height * 2);
-      }
-      long long us = std::chrono::duration_cast<std::chrono::microseconds>(
-                         std::chrono::steady_clock::now() - start)
-                         .count();
-      if (us != 0) fps = static_cast<float>(1000000 / us);
+    cv::resize(frame, frame, cv::Size(disp_width, disp_height), 0, 0, cv::INTER_LINEAR);
+    char fps_text[32];
+    std::snprintf(fps_text, sizeof fps_text, "fps=%.1f", fps);
+    cv::putText(frame, fps_text, cv::Point(0, 20), cv::FONT_HERSHEY_SIMPLEX, 0.5,
+                cv::Scalar(0, 255, 0), 1);
+    cv::cvtColor(frame, disp, cv::COLOR_BGR2BGR565);
+    {
+      std::lock_guard<std::mutex> lock(yolo_pic_mutex);
+      if (yolo_pic_buf) std::memcpy(yolo_pic_buf, disp.data, disp_width * disp_height * 2);
     }
+    long long us = std::chrono::duration_cast<std::chrono::microseconds>(
+                       std::chrono::steady_clock::now() - start)
+                       .count();
+    if (us != 0) fps = static_cast<float>(1000000 / us);
   }
+}
 
+void _inference_loop(const char* model_path) {
+  std::memset(&rknn_app_ctx, 0, sizeof(rknn_app_ctx));
+  // What OpenCV or an allocation throws ends the worker, not the process:
+  // the picture stays as it was and stop_ai_camera joins as usual.
+  try {
+    run_camera(model_path);
+  } catch (const std::exception& e) {
+    std::printf("AI camera worker stopped: %s\n", e.what());
+  } catch (...) {
+    std::printf("AI camera worker stopped: unknown error\n");
+  }
   deinit_post_process();
   release_yolov5_model(&rknn_app_ctx);
 }

@@ -12,6 +12,8 @@ Application::Application(const std::string& server_address, int server_port,
                          int sample_rate, int channels, int frame_duration)
     : audio_process_(sample_rate, channels, frame_duration),
       state_machine_(STATE_STARTUP),
+      event_queue_(kMaxPeerEvents, "events"),
+      intent_queue_(kMaxIntents, "intents"),
       ws_client_(server_address, server_port, server_token, client_id, protocol_version),
       aliyun_api_key_(aliyun_api_key),
       ws_protocolVersion_(protocol_version) {
@@ -41,14 +43,38 @@ void Application::Run() {
     LOG_WARN("ai chat app run end");
 }
 
-void Application::Stop() { event_queue_.Enqueue(EVENT_STOP); }
+void Application::Stop() { stop_requested_.store(true); }
+
+void Application::NoteServerAudio() {
+    std::lock_guard<std::mutex> lock(audio_event_mutex_);
+    if (first_audio_msg_received_.exchange(false))
+        audio_event_queued_ = event_queue_.TryEnqueue(EVENT_AUDIO_RECEIVED);
+}
+
+void Application::RequeueAudioEventIfDropped() {
+    std::lock_guard<std::mutex> lock(audio_event_mutex_);
+    if (first_audio_msg_received_.load() || audio_event_queued_) return;
+    event_queue_.Enqueue(EVENT_AUDIO_RECEIVED);
+    audio_event_queued_ = true;
+}
 
 void Application::EventLoop() {
     StateConfig::Configure(state_machine_, this);
     while (!threads_stop_sig_.load()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // A stop waits for no queued event: a server that floods the queue
+        // cannot hold the client.
+        if (stop_requested_.exchange(false)) {
+            state_machine_.HandleEvent(EVENT_STOP);
+            continue;
+        }
         if (event_queue_.IsEmpty()) continue;
         std::optional<int> event = event_queue_.Dequeue();
-        if (event) state_machine_.HandleEvent(*event);
+        if (!event) continue;
+        if (*event == EVENT_AUDIO_RECEIVED) {
+            std::lock_guard<std::mutex> lock(audio_event_mutex_);
+            audio_event_queued_ = false;
+        }
+        state_machine_.HandleEvent(*event);
     }
 }

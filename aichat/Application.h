@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -49,7 +50,8 @@ public:
 
     // Runs the event loop until the client has stopped.
     void Run();
-    // Queues the stop event and returns at once.
+    // Asks for the stop event and returns at once; the event loop handles it
+    // at its next turn, before any queued event.
     void Stop();
     int getState() const { return state_machine_.GetCurrentState(); }
 
@@ -66,12 +68,22 @@ public:
     void set_threads_stop_sig(bool v) { threads_stop_sig_.store(v); }
     bool get_first_audio_msg_received() const { return first_audio_msg_received_.load(); }
     void set_first_audio_msg_received(bool v) { first_audio_msg_received_.store(v); }
-    // Clears the flag and reports whether it was set, in one step.
-    bool take_first_audio_msg_received() { return first_audio_msg_received_.exchange(false); }
+    // For every binary message from the server: the first one since the flag
+    // was armed clears it and queues EVENT_AUDIO_RECEIVED.
+    void NoteServerAudio();
+    // On entering thinking: queues EVENT_AUDIO_RECEIVED again when the first
+    // frame has come but its event is no longer waiting (it was taken, and
+    // dropped, while listening, or the queue was full).
+    void RequeueAudioEventIfDropped();
     bool get_tts_completed() const { return tts_completed_.load(); }
     void set_tts_completed(bool v) { tts_completed_.store(v); }
     bool get_dialogue_completed() const { return dialogue_completed_.load(); }
     void set_dialogue_completed(bool v) { dialogue_completed_.store(v); }
+
+    // Events and intents that server messages may have waiting at once;
+    // beyond that they are dropped.
+    static constexpr size_t kMaxPeerEvents = 16;
+    static constexpr size_t kMaxIntents = 16;
 
 private:
     void EventLoop();
@@ -88,5 +100,10 @@ private:
     std::string aliyun_api_key_;
     int ws_protocolVersion_;
     std::atomic<bool> threads_stop_sig_{false};
+    std::atomic<bool> stop_requested_{false};
+    // Guards the hand-over of the first audio frame's event between the
+    // WebSocket thread and the event loop.
+    std::mutex audio_event_mutex_;
+    bool audio_event_queued_ = false;
     std::thread event_loop_thread_;
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -119,6 +120,15 @@ uint32_t GetBigEndian(const uint8_t* p, int bytes) {
 }
 
 }  // namespace
+
+bool AudioProcess::SettingsSupported(int sample_rate, int channels, int frame_duration) {
+  static const int kRates[] = {8000, 12000, 16000, 24000, 48000};
+  static const int kDurations[] = {5, 10, 20, 40, 60};
+  return std::find(std::begin(kRates), std::end(kRates), sample_rate) != std::end(kRates) &&
+         (channels == 1 || channels == 2) &&
+         std::find(std::begin(kDurations), std::end(kDurations), frame_duration) !=
+             std::end(kDurations);
+}
 
 AudioProcess::AudioProcess(int sample_rate, int channels, int frame_duration)
     : sample_rate_(sample_rate), channels_(channels), frame_duration_(frame_duration) {
@@ -259,10 +269,19 @@ bool AudioProcess::stopPlaying() {
 
 void AudioProcess::addFrameToPlaybackQueue(const std::vector<int16_t>& block) {
   const size_t buffer_samples = framesPerBuffer();
+  const size_t samples = std::max(block.size(), buffer_samples);
+  const size_t max_samples = static_cast<size_t>(std::max(sample_rate_, 0)) *
+                             static_cast<size_t>(std::max(channels_, 0)) * kMaxPlaybackSeconds;
   std::lock_guard<std::mutex> lock(playback_mutex_);
+  if (playback_samples_ + samples > max_samples) {
+    if (!playback_dropping_)
+      LOG_WARN("Playback queue holds %d s of sound: dropping new audio.", kMaxPlaybackSeconds);
+    playback_dropping_ = true;
+    return;
+  }
   playback_queue_.push(block);
-  if (playback_queue_.back().size() < buffer_samples)
-    playback_queue_.back().resize(buffer_samples, 0);
+  playback_queue_.back().resize(samples, 0);
+  playback_samples_ += samples;
 }
 
 bool AudioProcess::playbackQueueIsEmpty() const {
@@ -273,6 +292,8 @@ bool AudioProcess::playbackQueueIsEmpty() const {
 void AudioProcess::clearPlaybackAudioQueue() {
   std::lock_guard<std::mutex> lock(playback_mutex_);
   std::queue<std::vector<int16_t>>().swap(playback_queue_);
+  playback_samples_ = 0;
+  playback_dropping_ = false;
 }
 
 int AudioProcess::playCallback(const void*, void* output, unsigned long frames,
@@ -291,6 +312,8 @@ int AudioProcess::playCallback(const void*, void* output, unsigned long frames,
       self->playback_queue_.pop();
     else
       block.erase(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(copied));
+    self->playback_samples_ -= copied;
+    if (self->playback_queue_.empty()) self->playback_dropping_ = false;
   }
   std::fill(out + copied, out + samples, 0);
   return paContinue;

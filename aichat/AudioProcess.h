@@ -21,6 +21,13 @@ struct BinProtocolInfo {
 
 class AudioProcess {
  public:
+  static constexpr int kMaxPlaybackSeconds = 120;
+
+  // Whether capture, playback and Opus can run with these settings: a sample
+  // rate Opus codes (8, 12, 16, 24 or 48 kHz), one or two channels and a
+  // frame duration Opus accepts (5, 10, 20, 40 or 60 ms).
+  static bool SettingsSupported(int sample_rate, int channels, int frame_duration);
+
   AudioProcess(int sample_rate, int channels, int frame_duration);
   ~AudioProcess();
 
@@ -39,6 +46,8 @@ class AudioProcess {
   bool startPlaying();
   bool stopPlaying();
   // Appends a block; a block shorter than one buffer is padded with zeros.
+  // The queue holds at most kMaxPlaybackSeconds of sound: a block beyond
+  // that is dropped, with one warning until the queue has drained.
   void addFrameToPlaybackQueue(const std::vector<int16_t>& block);
   bool playbackQueueIsEmpty() const;
   void clearPlaybackAudioQueue();
@@ -92,6 +101,8 @@ class AudioProcess {
   std::atomic<bool> is_recording_{false};
 
   std::queue<std::vector<int16_t>> playback_queue_;
+  size_t playback_samples_ = 0;  // samples waiting in playback_queue_
+  bool playback_dropping_ = false;
   mutable std::mutex playback_mutex_;
   PaStream* playback_stream_ = nullptr;
   std::atomic<bool> is_playing_{false};

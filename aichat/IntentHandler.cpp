@@ -5,6 +5,16 @@
 
 #include "Log.h"
 
+namespace {
+
+// These lines go out without the log prefix, but a server's text in them is
+// cut as in every other line.
+int LogLength(const std::string& text) {
+    return static_cast<int>(text.size() < kLogMessageMax ? text.size() : kLogMessageMax);
+}
+
+}  // namespace
+
 std::unordered_map<std::string, IntentHandler::Function> IntentHandler::function_map_;
 std::mutex IntentHandler::function_map_mutex_;
 
@@ -32,8 +42,9 @@ void IntentHandler::HandleIntent(const Json::Value& message) {
         if (fn)
             fn(arguments);
         else
-            fprintf(stderr, "No callback registered for function: %s\n", name.c_str());
+            fprintf(stderr, "No callback registered for function: %.*s\n", LogLength(name), name.c_str());
     } catch (const std::exception& e) {
-        fprintf(stderr, "Error handling intent: %s\n", e.what());
+        const std::string what = e.what();
+        fprintf(stderr, "Error handling intent: %.*s\n", LogLength(what), what.c_str());
     }
 }

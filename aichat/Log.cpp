@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 #include <ctime>
-#include <string>
+#include <cstring>
 
 void get_timestamp(char* buf, unsigned size) {
   if (buf == nullptr || size == 0) return;
@@ -17,24 +17,17 @@ void aichat_log(const char* level, const char* func, const char* fmt, ...) {
   char ts[9];
   get_timestamp(ts, sizeof ts);
 
+  char message[kLogMessageMax + 4];
   va_list ap;
   va_start(ap, fmt);
-  va_list copy;
-  va_copy(copy, ap);
-  char small[512];
-  int n = vsnprintf(small, sizeof small, fmt, ap);
+  const int n = vsnprintf(message, kLogMessageMax + 1, fmt, ap);
   va_end(ap);
-  std::string message;
+  const char* text = message;
   if (n < 0) {
-    message = fmt;
-  } else if (static_cast<size_t>(n) < sizeof small) {
-    message.assign(small, static_cast<size_t>(n));
-  } else {
-    message.resize(static_cast<size_t>(n) + 1);
-    vsnprintf(&message[0], message.size(), fmt, copy);
-    message.resize(static_cast<size_t>(n));
+    text = fmt;
+  } else if (static_cast<size_t>(n) > kLogMessageMax) {
+    std::memcpy(message + kLogMessageMax, "...", 4);
   }
-  va_end(copy);
   // One call per line so that lines of different threads do not interleave.
-  fprintf(stderr, "[%s] (%s) %s: %s\n", level, ts, func, message.c_str());
+  fprintf(stderr, "[%s] (%s) %s: %s\n", level, ts, func, text);
 }

@@ -2,11 +2,16 @@
 // "[LEVEL] (HH:MM:SS) function: message".
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 // Writes the local time as "%H:%M:%S" into buf (9 bytes hold it with its
 // terminating zero). A buffer that is too small receives an empty string.
 void get_timestamp(char* buf, unsigned size);
+
+// Longest message of one log line, in bytes; a longer one (a server's text,
+// say) is cut there and ends in "...".
+constexpr size_t kLogMessageMax = 1024;
 
 // Writes one prefixed log line; level is "INFO", "WARN" or "ERRO" and func
 // the unqualified name of the calling function.

@@ -9,7 +9,7 @@ void ThinkingState::Enter(Application* app) {
     LOG_INFO("Into thinking state.");
     // Listening armed the flag; a server audio frame since then has cleared
     // it, and its event may already have been dropped while listening.
-    if (!app->get_first_audio_msg_received()) app->event_queue().Enqueue(EVENT_AUDIO_RECEIVED);
+    app->RequeueAudioEventIfDropped();
 }
 
 void ThinkingState::Exit(Application*) { LOG_INFO("thinking state exit."); }

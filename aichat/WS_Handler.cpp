@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Application.h"
+#include "aichat_api.h"
 #include "IntentHandler.h"
 #include "IntentsRegistry.h"
 #include "JsonMember.h"
@@ -17,6 +18,10 @@ namespace {
 std::string JsonEscaped(const std::string& text) {
     const std::string quoted = Json::valueToQuotedString(text.c_str());
     return quoted.substr(1, quoted.size() - 2);
+}
+
+std::string Cut(const std::string& text, size_t max) {
+    return text.size() <= max ? text : text.substr(0, max);
 }
 
 bool MemberIs(const Json::Value& object, const char* key, const char* text) {
@@ -57,13 +62,38 @@ std::string make_register_message() {
     return Json::writeString(builder, IntentsRegistry::GenerateRegisterMessage());
 }
 
+Json::Value make_queued_intent(const Json::Value& message) {
+    constexpr size_t kName = AICHAT_INTENT_NAME_LEN - 1;
+    constexpr size_t kValue = AICHAT_INTENT_VALUE_LEN - 1;
+    Json::Value queued(Json::objectValue);
+    Json::Value& kept = queued["function_call"] = Json::Value(Json::objectValue);
+    const Json::Value* call = JsonMember(message, "function_call");
+    if (call == nullptr) return queued;
+    const Json::Value* name = JsonMember(*call, "name");
+    if (name != nullptr && name->isString()) kept["name"] = Cut(name->asString(), kName);
+    const Json::Value* arguments = JsonMember(*call, "arguments");
+    if (arguments == nullptr || !arguments->isObject()) return queued;
+    Json::Value& args = kept["arguments"] = Json::Value(Json::objectValue);
+    int count = 0;
+    // Members come in ascending byte order of their keys.
+    for (auto it = arguments->begin(); it != arguments->end() && count < AICHAT_INTENT_MAX_ARGS;
+         ++it, ++count) {
+        std::string key = it.name();
+        // A long key keeps the part the record shows; one byte beyond it,
+        // which the record cuts off again, keeps keys that share that part
+        // apart and in their order.
+        if (key.size() > kName) key = key.substr(0, kName) + static_cast<char>('0' + count);
+        args[key] = Cut(JsonText(*it), kValue);
+    }
+    return queued;
+}
+
 void WSHandler::ws_msg_handle(const std::string& message, bool binary, Application* app) {
     // Nothing a peer sends may end the process: whatever throws is handled
     // like text that does not parse.
     try {
         if (binary) {
-            if (app->take_first_audio_msg_received())
-                app->event_queue().Enqueue(EVENT_AUDIO_RECEIVED);
+            app->NoteServerAudio();
             BinProtocolInfo info{};
             std::vector<uint8_t> payload;
             if (!AudioProcess::UnpackBinFrame(reinterpret_cast<const uint8_t*>(message.data()),
@@ -76,9 +106,14 @@ void WSHandler::ws_msg_handle(const std::string& message, bool binary, Applicati
                 LOG_WARN("Received frame with unexpected version or type");
                 return;
             }
+            // An empty packet would decode as concealment audio and a damaged
+            // one as silence: neither is worth playing, and a flood of them
+            // would only fill the playback queue.
+            if (payload.empty()) return;
             std::vector<int16_t> pcm;
-            app->audio().decode(payload.data(), static_cast<unsigned>(payload.size()), pcm);
-            app->audio().addFrameToPlaybackQueue(pcm);
+            if (app->audio().decode(payload.data(), static_cast<unsigned>(payload.size()), pcm) &&
+                !pcm.empty())
+                app->audio().addFrameToPlaybackQueue(pcm);
             return;
         }
 
@@ -89,7 +124,7 @@ void WSHandler::ws_msg_handle(const std::string& message, bool binary, Applicati
             Json::Reader reader;
             if (!reader.parse(message, root)) {
                 LOG_WARN("Error parsing message: %s", reader.getFormattedErrorMessages().c_str());
-                app->event_queue().Enqueue(EVENT_FAULT);
+                app->event_queue().TryEnqueue(EVENT_FAULT);
             }
 #pragma GCC diagnostic pop
         }
@@ -109,7 +144,7 @@ void WSHandler::ws_msg_handle(const std::string& message, bool binary, Applicati
                 handle_chat_message(root, app);
             } else if (kind == "error") {
                 LOG_ERROR("server erro msg: %s", message.c_str());
-                app->event_queue().Enqueue(EVENT_FAULT);
+                app->event_queue().TryEnqueue(EVENT_FAULT);
             } else {
                 LOG_WARN("Unknown type: %s", kind.c_str());
             }
@@ -118,19 +153,19 @@ void WSHandler::ws_msg_handle(const std::string& message, bool binary, Applicati
         const Json::Value* call = JsonMember(root, "function_call");
         if (call != nullptr && call->isObject()) {
             handle_intent_message(root);
-            app->intent_queue().Enqueue(root);
+            app->intent_queue().TryEnqueue(make_queued_intent(root));
         }
     } catch (const std::exception& e) {
         LOG_WARN("Error parsing message: %s", e.what());
-        app->event_queue().Enqueue(EVENT_FAULT);
+        app->event_queue().TryEnqueue(EVENT_FAULT);
     } catch (...) {
         LOG_WARN("Error parsing message: unknown exception");
-        app->event_queue().Enqueue(EVENT_FAULT);
+        app->event_queue().TryEnqueue(EVENT_FAULT);
     }
 }
 
 void WSHandler::handle_vad_message(const Json::Value& message, Application* app) {
-    if (MemberIs(message, "state", "no_speech")) app->event_queue().Enqueue(EVENT_NO_SPEECH);
+    if (MemberIs(message, "state", "no_speech")) app->event_queue().TryEnqueue(EVENT_NO_SPEECH);
 }
 
 void WSHandler::handle_asr_message(const Json::Value& message, Application* app) {
@@ -139,7 +174,7 @@ void WSHandler::handle_asr_message(const Json::Value& message, Application* app)
         LOG_INFO("Received ASR text: %s", text->asCString());
     else
         LOG_WARN("Invalid ASR text value.");
-    app->event_queue().Enqueue(EVENT_ASR_RECEIVED);
+    app->event_queue().TryEnqueue(EVENT_ASR_RECEIVED);
 }
 
 void WSHandler::handle_tts_message(const Json::Value& message, Application* app) {

@@ -25,3 +25,8 @@ std::string make_hello_message(const std::string& api_key, int sample_rate, int 
                                int frame_duration);
 std::string make_state_message(const char* state);
 std::string make_register_message();
+
+// What the GUI's intent record can show of a message with a "function_call"
+// object: its name and first arguments, every text cut to its field, so that
+// a queued intent costs a few kilobytes whatever the server sent.
+Json::Value make_queued_intent(const Json::Value& message);

@@ -26,6 +26,7 @@ WebSocketClient::WebSocketClient(const std::string& server_address, int server_p
       websocketpp::lib::bind(&WebSocketClient::on_message, this, _1, _2));
   client_.set_close_handler(websocketpp::lib::bind(&WebSocketClient::on_close, this, _1));
   client_.set_fail_handler(websocketpp::lib::bind(&WebSocketClient::on_fail, this, _1));
+  client_.set_ping_handler(websocketpp::lib::bind(&WebSocketClient::on_ping, this, _1, _2));
   client_.clear_access_channels(websocketpp::log::alevel::all);
   client_.set_error_channels(websocketpp::log::elevel::warn);
 
@@ -114,25 +115,54 @@ void WebSocketClient::Send(const void* data, size_t len,
     LOG_ERROR("Cannot send %s message: not connected.", kind);
     return;
   }
+  auto payload = std::make_shared<std::string>(static_cast<const char*>(data), len);
+  client_.get_io_service().post([this, hdl, payload, op] { SendNow(hdl, *payload, op); });
+}
+
+void WebSocketClient::SendNow(websocketpp::connection_hdl hdl, const std::string& payload,
+                              websocketpp::frame::opcode::value op) {
+  const char* kind = op == websocketpp::frame::opcode::text ? "text" : "binary";
   websocketpp::lib::error_code ec;
   try {
-    client_.send(hdl, data, len, op, ec);
+    client_.send(hdl, payload, op, ec);
   } catch (const std::exception& e) {
     LOG_ERROR("Error sending %s message: %s", kind, e.what());
     return;
   }
-  if (ec) LOG_ERROR("Error sending %s message: %s", kind, ec.message().c_str());
+  if (ec) {
+    LOG_ERROR("Error sending %s message: %s", kind, ec.message().c_str());
+    return;
+  }
+  DropIfBacklogged(hdl);
+}
+
+bool WebSocketClient::DropIfBacklogged(websocketpp::connection_hdl hdl) {
+  websocketpp::lib::error_code ec;
+  Endpoint::connection_ptr con = client_.get_con_from_hdl(hdl, ec);
+  if (ec || !con) return false;
+  const size_t backlog = con->get_buffered_amount();
+  if (backlog <= kMaxSendBacklog) return false;
+  if (!drop_requested_.exchange(true)) {
+    LOG_WARN("%zu bytes wait to be sent and the server reads none: dropping the connection.",
+             backlog);
+    // After the frame being handled now, not in the middle of it.
+    client_.get_io_service().post([con] { con->terminate(websocketpp::lib::error_code()); });
+  }
+  return true;
 }
 
 void WebSocketClient::Close() {
   // A connection closes once; a second request would only fail.
-  if (!connected_ || close_requested_) return;
+  if (!connected_ || close_requested_.exchange(true)) return;
   websocketpp::connection_hdl hdl;
   {
     std::lock_guard<std::mutex> lock(hdl_mutex_);
     hdl = connection_hdl_;
   }
-  if (CloseHandle(hdl)) close_requested_ = true;
+  // Behind the messages sent before it, on the I/O thread.
+  client_.get_io_service().post([this, hdl] {
+    if (!CloseHandle(hdl)) close_requested_ = false;
+  });
 }
 
 bool WebSocketClient::CloseHandle(websocketpp::connection_hdl hdl) {
@@ -178,6 +208,7 @@ void WebSocketClient::on_open(websocketpp::connection_hdl hdl) {
     if (adopt) {
       connection_hdl_ = hdl;
       close_requested_ = false;
+      drop_requested_ = false;
       connected_ = true;
     }
   }
@@ -242,6 +273,11 @@ void WebSocketClient::on_close(websocketpp::connection_hdl hdl) {
   } catch (...) {
     LOG_ERROR("Close handler failed: %s", "unknown exception");
   }
+}
+
+bool WebSocketClient::on_ping(websocketpp::connection_hdl hdl, std::string) {
+  // A pong only while the server takes what is sent to it.
+  return !DropIfBacklogged(hdl);
 }
 
 void WebSocketClient::on_fail(websocketpp::connection_hdl) {

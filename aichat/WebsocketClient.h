@@ -20,6 +20,11 @@ class WebSocketClient {
   using MessageCallback = std::function<void(const std::string&, bool)>;
   using CloseCallback = std::function<void()>;
 
+  // Bytes that may wait to be sent on a connection. A server that reads
+  // nothing (while it pings, say) would make them grow without end: past
+  // this the connection is dropped.
+  static constexpr size_t kMaxSendBacklog = 1 << 20;
+
   WebSocketClient(const std::string& server_address, int server_port,
                   const std::string& server_token, const std::string& client_id,
                   int protocol_version);
@@ -48,8 +53,16 @@ class WebSocketClient {
   void on_message(websocketpp::connection_hdl hdl, Endpoint::message_ptr msg);
   void on_close(websocketpp::connection_hdl hdl);
   void on_fail(websocketpp::connection_hdl hdl);
+  bool on_ping(websocketpp::connection_hdl hdl, std::string payload);
   void Send(const void* data, size_t len, websocketpp::frame::opcode::value op);
+  // The I/O thread's part of Send and Close: every write of a connection is
+  // queued there, where its backlog can be measured.
+  void SendNow(websocketpp::connection_hdl hdl, const std::string& payload,
+               websocketpp::frame::opcode::value op);
   bool CloseHandle(websocketpp::connection_hdl hdl);
+  // On the I/O thread: true when the connection's send backlog is over
+  // kMaxSendBacklog, in which case the connection is dropped.
+  bool DropIfBacklogged(websocketpp::connection_hdl hdl);
 
   Endpoint client_;
   std::shared_ptr<std::thread> client_thread_;
@@ -66,4 +79,6 @@ class WebSocketClient {
   std::atomic<bool> terminating_{false};
   // A close has been sent on the current connection.
   std::atomic<bool> close_requested_{false};
+  // The current connection is being dropped for its send backlog.
+  std::atomic<bool> drop_requested_{false};
 };

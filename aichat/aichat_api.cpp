@@ -21,14 +21,6 @@ void WriteEmptyIntent(aichat_intent_t* intent) {
     intent->arg_count = 0;
 }
 
-// A JSON value as text: a string as it is, anything else as compact JSON.
-std::string ValueText(const Json::Value& value) {
-    if (value.isString()) return value.asString();
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    return Json::writeString(builder, value);
-}
-
 void WriteIntent(const Json::Value& call, aichat_intent_t* intent) {
     const Json::Value* name = JsonMember(call, "name");
     CopyText(intent->function_name, sizeof intent->function_name,
@@ -41,7 +33,7 @@ void WriteIntent(const Json::Value& call, aichat_intent_t* intent) {
         if (intent->arg_count >= AICHAT_INTENT_MAX_ARGS) break;
         const int i = intent->arg_count;
         CopyText(intent->arg_names[i], sizeof intent->arg_names[i], key);
-        CopyText(intent->arg_values[i], sizeof intent->arg_values[i], ValueText((*arguments)[key]));
+        CopyText(intent->arg_values[i], sizeof intent->arg_values[i], JsonText((*arguments)[key]));
         intent->arg_count = i + 1;
     }
 }
@@ -56,6 +48,13 @@ void* create_aichat_app(const char* server_address, int server_port, const char*
     if (server_address == nullptr || server_token == nullptr || client_id == nullptr ||
         aliyun_api_key == nullptr) {
         LOG_ERROR("Invalid argument: null text.");
+        return nullptr;
+    }
+    // Settings the audio path cannot run would hang or throw later, on the
+    // client's own threads.
+    if (!AudioProcess::SettingsSupported(sample_rate, channels, frame_duration)) {
+        LOG_ERROR("Unsupported audio settings: %d Hz, %d channels, %d ms frames.", sample_rate,
+                  channels, frame_duration);
         return nullptr;
     }
     try {

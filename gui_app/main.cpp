@@ -52,11 +52,16 @@ uint32_t monotonic_ms(void) { return static_cast<uint32_t>(monotonic_ms_since_bo
 }  // namespace
 
 int main(void) {
+  // The whole process runs in UTC+8; the environment is set here, before
+  // any thread that reads it starts, and never changed later.
+  sys_set_time_zone();
   // Log lines go out as they are written, also into a pipe or a file.
   setvbuf(stdout, nullptr, _IOLBF, 0);
   lv_init();
-  lv_tick_set_cb(monotonic_ms);
   lv_linux_disp_init();
+  // After the display: the library's frame-buffer driver installs a tick
+  // source of its own, and the robot's must be the one in force.
+  lv_tick_set_cb(monotonic_ms);
   lv_linux_indev_init();
   ui_init();
   for (;;) {

@@ -15,10 +15,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "sys_env.h"
 
@@ -29,6 +36,17 @@ constexpr const char *kMixerCard = "hw:0";
 constexpr const char *kMixerElement = "DAC LINEOUT";
 constexpr uint32_t kNtpEpochOffset = 2208988800u;
 constexpr size_t kNtpPacketSize = 48;
+// What the robot reads from its working directory, at most.
+constexpr size_t kMaxParameterFileBytes = 64 * 1024;
+constexpr size_t kMaxDistrictTableBytes = 16 * 1024 * 1024;
+constexpr size_t kMaxCaBundleBytes = 4 * 1024 * 1024;
+constexpr const char *kCaBundle = "cacert.pem";
+// Longest parameter line; a longer one is skipped whole.
+constexpr size_t kMaxParameterLine = 255;
+// The clock takes dates from its epoch to the last four-digit year.
+constexpr int kFirstClockYear = 1970;
+constexpr int kLastClockYear = 9999;
+constexpr auto kNtpWait = std::chrono::seconds(2);
 
 // Offset of the process's clock from the system clock while the clock is
 // redirected to ROBOT_CLOCK_FILE.
@@ -39,7 +57,90 @@ const char *bool_text(uint8_t v) { return v ? "true" : "false"; }
 // Text written to the file: a value is one line, so it ends at a break.
 std::string line_value(const char *s) { return std::string(s, std::strcspn(s, "\r\n")); }
 
+// Opens a regular file of at most max_bytes for reading. Opening does not
+// wait for a FIFO's writer, and a FIFO, a device or a directory is refused
+// before anything is read. -1 with errno and *why set on failure.
+int open_regular(const char *path, size_t max_bytes, size_t *size, const char **why) {
+  int fd = path ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+  if (fd < 0) {
+    if (!path) errno = EINVAL;
+    *why = std::strerror(errno);
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    *why = std::strerror(errno);
+    close(fd);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    *why = "not a regular file";
+    return -1;
+  }
+  if (static_cast<uint64_t>(st.st_size) > max_bytes) {
+    close(fd);
+    errno = EFBIG;
+    *why = "file too large";
+    return -1;
+  }
+  *size = static_cast<size_t>(st.st_size);
+  return fd;
+}
+
+// Gives an unusable parameter file another name, so that writing the
+// defaults does not destroy what the user had in it.
+void keep_parameter_file_aside(const char *path, const char *why) {
+  const std::string kept = std::string(path) + ".bad";
+  if (rename(path, kept.c_str()) == 0) {
+    fprintf(stderr, "Parameter file %s cannot be used (%s): kept as %s\n", path, why, kept.c_str());
+  } else {
+    fprintf(stderr, "Parameter file %s cannot be used (%s) nor kept: %s\n", path, why,
+            std::strerror(errno));
+  }
+}
+
 }  // namespace
+
+int sys_read_regular_file(const char *path, size_t max_bytes, std::string *text, const char **why) {
+  const char *reason = nullptr;
+  size_t size = 0;
+  int fd = open_regular(path, max_bytes, &size, &reason);
+  if (fd >= 0) {
+    try {
+      // One byte more than the size tells a file that grew while it is read.
+      std::string data(size + 1, '\0');
+      size_t got = 0;
+      while (got < data.size()) {
+        ssize_t n = read(fd, &data[got], data.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+          reason = std::strerror(errno);
+          break;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+      }
+      if (!reason && got > max_bytes) {
+        errno = EFBIG;
+        reason = "file too large";
+      }
+      if (!reason) {
+        data.resize(got);
+        *text = std::move(data);
+      }
+    } catch (const std::bad_alloc &) {
+      errno = ENOMEM;
+      reason = "Memory allocation failed!";
+    }
+    int saved = errno;
+    close(fd);
+    errno = saved;
+  }
+  if (reason && why) *why = reason;
+  return reason ? -1 : 0;
+}
 
 // ---------------------------------------------------------------- record
 
@@ -77,49 +178,95 @@ void sys_set_default_parameters(ui_system_para_t *p) {
   p->AIChat_frame_duration = 40;
 }
 
-int sys_save_system_parameters(const char *path, const ui_system_para_t *p) {
-  if (!path || !p) return -1;
-  std::string tmp = std::string(path) + ".XXXXXX";
-  int fd = mkstemp(&tmp[0]);
+namespace {
+
+std::string format_parameters(const ui_system_para_t *p) {
+  std::string out;
+  char line[64];
+  auto number = [&](const char *key, long long v) {
+    snprintf(line, sizeof(line), "%lld", v);
+    out += key;
+    out += '=';
+    out += line;
+    out += '\n';
+  };
+  auto text = [&](const char *key, const std::string &v) {
+    out += key;
+    out += '=';
+    out += v;
+    out += '\n';
+  };
+  number("year", p->year);
+  number("month", p->month);
+  number("day", p->day);
+  number("hour", p->hour);
+  number("minute", p->minute);
+  number("brightness", p->brightness);
+  number("sound", p->sound);
+  text("wifi_connected", bool_text(p->wifi_connected));
+  text("auto_time", bool_text(p->auto_time));
+  text("auto_location", bool_text(p->auto_location));
+  text("city", line_value(p->location.city));
+  text("adcode", line_value(p->location.adcode));
+  text("gaode_api_key", line_value(p->gaode_api_key));
+  text("AIChat_server_url", line_value(p->AIChat_server_url));
+  number("AIChat_server_port", p->AIChat_server_port);
+  text("AIChat_server_token", line_value(p->AIChat_server_token));
+  text("AIChat_Client_ID", line_value(p->AIChat_Client_ID));
+  text("aliyun_api_key", line_value(p->aliyun_api_key));
+  number("AIChat_protocol_version", p->AIChat_protocol_version);
+  number("AIChat_sample_rate", p->AIChat_sample_rate);
+  number("AIChat_channels", p->AIChat_channels);
+  number("AIChat_frame_duration", p->AIChat_frame_duration);
+  return out;
+}
+
+bool write_all(int fd, const std::string &data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Rewrites an existing regular file in place: the fallback for a folder in
+// which no temporary file can be made.
+int save_in_place(const char *path, const std::string &data) {
+  int fd = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     perror("Failed to open parameter file for writing");
     return -1;
   }
-  fchmod(fd, 0600);
-  FILE *f = fdopen(fd, "w");
-  if (!f) {
-    perror("Failed to open parameter file for writing");
-    close(fd);
-    unlink(tmp.c_str());
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (!ok) errno = EINVAL;
+  ok = ok && write_all(fd, data) && ftruncate(fd, static_cast<off_t>(data.size())) == 0 &&
+       fsync(fd) == 0;
+  int saved = errno;
+  ok = close(fd) == 0 && ok;
+  if (!ok) {
+    errno = saved;
+    perror("Failed to write parameter file");
     return -1;
   }
-  int w = 0;
-  w |= fprintf(f, "year=%d\n", p->year) < 0;
-  w |= fprintf(f, "month=%d\n", p->month) < 0;
-  w |= fprintf(f, "day=%d\n", p->day) < 0;
-  w |= fprintf(f, "hour=%u\n", p->hour) < 0;
-  w |= fprintf(f, "minute=%u\n", p->minute) < 0;
-  w |= fprintf(f, "brightness=%u\n", static_cast<unsigned>(p->brightness)) < 0;
-  w |= fprintf(f, "sound=%u\n", static_cast<unsigned>(p->sound)) < 0;
-  w |= fprintf(f, "wifi_connected=%s\n", bool_text(p->wifi_connected)) < 0;
-  w |= fprintf(f, "auto_time=%s\n", bool_text(p->auto_time)) < 0;
-  w |= fprintf(f, "auto_location=%s\n", bool_text(p->auto_location)) < 0;
-  w |= fprintf(f, "city=%s\n", line_value(p->location.city).c_str()) < 0;
-  w |= fprintf(f, "adcode=%s\n", line_value(p->location.adcode).c_str()) < 0;
-  w |= fprintf(f, "gaode_api_key=%s\n", line_value(p->gaode_api_key).c_str()) < 0;
-  w |= fprintf(f, "AIChat_server_url=%s\n", line_value(p->AIChat_server_url).c_str()) < 0;
-  w |= fprintf(f, "AIChat_server_port=%d\n", p->AIChat_server_port) < 0;
-  w |= fprintf(f, "AIChat_server_token=%s\n", line_value(p->AIChat_server_token).c_str()) < 0;
-  w |= fprintf(f, "AIChat_Client_ID=%s\n", line_value(p->AIChat_Client_ID).c_str()) < 0;
-  w |= fprintf(f, "aliyun_api_key=%s\n", line_value(p->aliyun_api_key).c_str()) < 0;
-  w |= fprintf(f, "AIChat_protocol_version=%d\n", p->AIChat_protocol_version) < 0;
-  w |= fprintf(f, "AIChat_sample_rate=%d\n", p->AIChat_sample_rate) < 0;
-  w |= fprintf(f, "AIChat_channels=%d\n", p->AIChat_channels) < 0;
-  w |= fprintf(f, "AIChat_frame_duration=%d\n", p->AIChat_frame_duration) < 0;
-  w |= fflush(f) != 0;
-  w |= fsync(fileno(f)) != 0;
-  w |= fclose(f) != 0;
-  if (w || rename(tmp.c_str(), path) != 0) {
+  return 0;
+}
+
+}  // namespace
+
+int sys_save_system_parameters(const char *path, const ui_system_para_t *p) {
+  if (!path || !p) return -1;
+  const std::string data = format_parameters(p);
+  std::string tmp = std::string(path) + ".XXXXXX";
+  int fd = mkstemp(&tmp[0]);
+  if (fd < 0) return save_in_place(path, data);
+  fchmod(fd, 0600);
+  bool ok = write_all(fd, data) && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  if (!ok || rename(tmp.c_str(), path) != 0) {
     perror("Failed to write parameter file");
     unlink(tmp.c_str());
     return -1;
@@ -129,17 +276,31 @@ int sys_save_system_parameters(const char *path, const ui_system_para_t *p) {
 
 int sys_load_system_parameters(const char *path, ui_system_para_t *p) {
   if (!path || !p) return -1;
-  FILE *f = fopen(path, "r");
-  if (!f) return -1;
+  std::string text;
+  const char *why = nullptr;
+  if (sys_read_regular_file(path, kMaxParameterFileBytes, &text, &why) != 0) {
+    // A file that is there but cannot be read is not the first start.
+    if (errno != ENOENT) keep_parameter_file_aside(path, why);
+    return -1;
+  }
   ui_system_para_t r;
   sys_set_default_parameters(&r);
-  char line[256];
-  while (fgets(line, sizeof(line), f)) {
+  int parsed = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const size_t length = end - start;
+    const std::string line = text.substr(start, length > kMaxParameterLine ? 0 : length);
+    start = end + 1;
+    // A line too long for the reader is skipped whole.
+    if (length > kMaxParameterLine) continue;
     char key[128];
     char value[128];
-    if (sscanf(line, "%127[^=]=%127s", key, value) != 2) continue;
+    if (sscanf(line.c_str(), "%127[^=]=%127s", key, value) != 2) continue;
     const int num = atoi(value);
     const uint8_t flag = std::strcmp(value, "true") == 0;
+    ++parsed;
     if (!std::strcmp(key, "year")) r.year = num;
     else if (!std::strcmp(key, "month")) r.month = num;
     else if (!std::strcmp(key, "day")) r.day = num;
@@ -163,7 +324,13 @@ int sys_load_system_parameters(const char *path, ui_system_para_t *p) {
     else if (!std::strcmp(key, "AIChat_channels")) r.AIChat_channels = num;
     else if (!std::strcmp(key, "AIChat_frame_duration")) r.AIChat_frame_duration = num;
   }
-  fclose(f);
+  // Text without a single "key=value" line is no parameter file (another
+  // file saved under its name, or one edited out of shape): keep it rather
+  // than overwrite it with the defaults.
+  if (!text.empty() && parsed == 0) {
+    keep_parameter_file_aside(path, "no key=value line in it");
+    return -1;
+  }
   *p = r;
   return 0;
 }
@@ -204,9 +371,18 @@ int sys_get_day_of_week(int year, int month, int day) {
   return (h + 6) % 7;
 }
 
+void sys_set_time_zone(void) {
+  setenv("TZ", "CST-8", 1);
+  tzset();
+}
+
 int sys_set_time(int year, int month, int day, int hour, int minute, int second) {
   if (validate_date(year, month, day) != 0) {
     fprintf(stderr, "Invalid date.\n");
+    return -1;
+  }
+  if (year < kFirstClockYear || year > kLastClockYear) {
+    fprintf(stderr, "Date outside the clock's range.\n");
     return -1;
   }
   struct tm tmv;
@@ -222,6 +398,10 @@ int sys_set_time(int year, int month, int day, int hour, int minute, int second)
   time_t t = mktime(&tmv);
   if (t == static_cast<time_t>(-1)) {
     perror("mktime failed");
+    return -1;
+  }
+  if (t < 0) {
+    fprintf(stderr, "Date outside the clock's range.\n");
     return -1;
   }
   const char *clock_file = std::getenv("ROBOT_CLOCK_FILE");
@@ -275,6 +455,47 @@ void split_host_port(const char *addr, const char *default_port, std::string &ho
   }
 }
 
+// getaddrinfo on a thread of its own, waited for at most `limit`: a slow
+// name server cannot hold the caller longer. A lookup given up on frees
+// its own result when it ends. EAI_AGAIN after the time-out.
+int resolve_within(const std::string &name, const std::string &port, const addrinfo &hints,
+                   std::chrono::milliseconds limit, addrinfo **result) {
+  struct Lookup {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    bool abandoned = false;
+    int rc = EAI_AGAIN;
+    addrinfo *res = nullptr;
+  };
+  auto lookup = std::make_shared<Lookup>();
+  try {
+    std::thread([lookup, name, port, hints] {
+      addrinfo *res = nullptr;
+      int rc = getaddrinfo(name.c_str(), port.c_str(), &hints, &res);
+      std::lock_guard<std::mutex> lock(lookup->m);
+      if (lookup->abandoned) {
+        if (rc == 0 && res) freeaddrinfo(res);
+        return;
+      }
+      lookup->rc = rc;
+      lookup->res = res;
+      lookup->done = true;
+      lookup->cv.notify_all();
+    }).detach();
+  } catch (const std::system_error &) {
+    return getaddrinfo(name.c_str(), port.c_str(), &hints, result);
+  }
+  std::unique_lock<std::mutex> lock(lookup->m);
+  if (!lookup->cv.wait_for(lock, limit, [&] { return lookup->done; })) {
+    lookup->abandoned = true;
+    *result = nullptr;
+    return EAI_AGAIN;
+  }
+  *result = lookup->res;
+  return lookup->rc;
+}
+
 bool same_address(const sockaddr_storage &a, socklen_t alen, const sockaddr *b, socklen_t blen) {
   if (a.ss_family != b->sa_family) return false;
   if (b->sa_family == AF_INET) {
@@ -305,7 +526,7 @@ int sys_get_time_from_ntp(const char *host, int *year, int *month, int *day, int
   hints.ai_socktype = SOCK_DGRAM;
   hints.ai_protocol = IPPROTO_UDP;
   struct addrinfo *res = nullptr;
-  int rc = getaddrinfo(name.c_str(), port.c_str(), &hints, &res);
+  int rc = resolve_within(name, port, hints, kNtpWait, &res);
   if (rc != 0 || !res) {
     fprintf(stderr, "getaddrinfo failed: %s\n", gai_strerror(rc));
     if (res) freeaddrinfo(res);
@@ -333,7 +554,7 @@ int sys_get_time_from_ntp(const char *host, int *year, int *month, int *day, int
     }
     // Wait up to 2 s in all for a reply from the queried address; datagrams
     // from anywhere else are dropped.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + kNtpWait;
     unsigned char reply[512];
     ssize_t n = -1;
     bool failed = false;
@@ -380,6 +601,16 @@ int sys_get_time_from_ntp(const char *host, int *year, int *month, int *day, int
       fprintf(stderr, "NTP reply is not from a server\n");
       break;
     }
+    // Leap indicator 3: the server's clock is not synchronised; stratum 0:
+    // a kiss-o'-death message. Neither carries a time to set.
+    if ((reply[0] >> 6) == 3) {
+      fprintf(stderr, "NTP server is not synchronised\n");
+      break;
+    }
+    if (reply[1] == 0) {
+      fprintf(stderr, "NTP reply has stratum 0\n");
+      break;
+    }
     uint32_t secs = (static_cast<uint32_t>(reply[40]) << 24) |
                     (static_cast<uint32_t>(reply[41]) << 16) |
                     (static_cast<uint32_t>(reply[42]) << 8) | static_cast<uint32_t>(reply[43]);
@@ -390,9 +621,16 @@ int sys_get_time_from_ntp(const char *host, int *year, int *month, int *day, int
       fprintf(stderr, "NTP reply carries no transmit time\n");
       break;
     }
-    time_t t = static_cast<time_t>(static_cast<int64_t>(secs) - kNtpEpochOffset);
-    setenv("TZ", "CST-8", 1);
-    tzset();
+    // NTP seconds wrap in 2036 (RFC 4330): a count below the one of 1970
+    // belongs to the next era.
+    int64_t unix_secs = static_cast<int64_t>(secs) - kNtpEpochOffset;
+    if (secs < kNtpEpochOffset) unix_secs += int64_t{1} << 32;
+    if (unix_secs > static_cast<int64_t>(std::numeric_limits<time_t>::max())) {
+      fprintf(stderr, "NTP time does not fit the clock\n");
+      break;
+    }
+    // The time zone is the process's own, set once at start-up.
+    time_t t = static_cast<time_t>(unix_secs);
     struct tm tmv;
     if (!localtime_r(&t, &tmv)) {
       perror("localtime failed");
@@ -542,18 +780,78 @@ int is_internet_reachable(void) {
 int sys_get_wifi_status(void) { return is_internet_reachable() == 1 ? 1 : 0; }
 
 size_t WriteCallback(void *contents, size_t size, size_t nmemb, void *userp) {
-  size_t add = size * nmemb;
-  char **buf = static_cast<char **>(userp);
-  size_t old = std::strlen(*buf);
-  char *grown = static_cast<char *>(realloc(*buf, old + add + 1));
-  if (!grown) {
+  auto *body = static_cast<sys_http_body_t *>(userp);
+  if (nmemb != 0 && size > std::numeric_limits<size_t>::max() / nmemb) return 0;
+  const size_t add = size * nmemb;
+  if (add > kMaxResponseBytes - body->text.size()) {
+    body->too_large = true;
+    return 0;
+  }
+  try {
+    body->text.append(static_cast<const char *>(contents), add);
+  } catch (const std::bad_alloc &) {
     fprintf(stderr, "Failed to allocate memory\n");
     return 0;
   }
-  std::memcpy(grown + old, contents, add);
-  grown[old + add] = '\0';
-  *buf = grown;
   return add;
+}
+
+int sys_map_service_get(const char *path, const std::vector<std::pair<std::string, std::string>> &query,
+                        std::string *answer) {
+  // The CA bundle is one of the robot's files: read only as a regular file.
+  const char *why = nullptr;
+  size_t size = 0;
+  int ca = open_regular(kCaBundle, kMaxCaBundleBytes, &size, &why);
+  if (ca >= 0) {
+    close(ca);
+  } else if (errno != ENOENT) {  // a missing one libcurl reports itself
+    fprintf(stderr, "Cannot use the CA bundle %s: %s\n", kCaBundle, why);
+    return -1;
+  }
+  curl_global_init(CURL_GLOBAL_ALL);
+  CURL *curl = curl_easy_init();
+  if (!curl) {
+    fprintf(stderr, "Failed to initialize CURL\n");
+    curl_global_cleanup();
+    return -1;
+  }
+  std::string url = std::string(sys_map_base_url()) + (path ? path : "");
+  char sep = '?';
+  for (const auto &item : query) {
+    char *escaped = curl_easy_escape(curl, item.second.c_str(), static_cast<int>(item.second.size()));
+    url += sep;
+    url += item.first;
+    url += '=';
+    url += escaped ? escaped : "";
+    curl_free(escaped);
+    sep = '&';
+  }
+  sys_http_body_t body;
+  body.too_large = false;
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteCallback);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(curl, CURLOPT_CAINFO, kCaBundle);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 5L);
+  // Other threads run beside the GUI: libcurl must neither raise nor catch
+  // signals.
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  int result = -1;
+  CURLcode res = curl_easy_perform(curl);
+  long status = 0;
+  if (body.too_large) {
+    fprintf(stderr, "Answer of the map service is longer than %zu bytes\n", kMaxResponseBytes);
+  } else if (res != CURLE_OK) {
+    fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(res));
+  } else if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200) {
+    fprintf(stderr, "Map service answered with HTTP status %ld\n", status);
+  } else {
+    *answer = std::move(body.text);
+    result = 0;
+  }
+  curl_easy_cleanup(curl);
+  curl_global_cleanup();
+  return result;
 }
 
 namespace {
@@ -562,59 +860,42 @@ bool is_empty_array(json_object *o) {
   return o && json_object_is_type(o, json_type_array) && json_object_array_length(o) == 0;
 }
 
+// A city or area code the record can take: not null, not an empty text and
+// not the empty array the service gives for what it cannot place.
+bool usable_field(json_object *o) {
+  if (!o || is_empty_array(o)) return false;
+  return !json_object_is_type(o, json_type_string) || json_object_get_string_len(o) > 0;
+}
+
 }  // namespace
 
 int sys_get_auto_location_by_ip(sys_location_t *location, const char *key) {
   if (!location) return -1;
-  char *body = static_cast<char *>(malloc(1));
-  if (!body) {
-    fprintf(stderr, "Failed to allocate memory\n");
-    return -1;
-  }
-  body[0] = '\0';
-  curl_global_init(CURL_GLOBAL_ALL);
-  CURL *curl = curl_easy_init();
-  if (!curl) {
-    fprintf(stderr, "Failed to initialize CURL\n");
-    free(body);
-    curl_global_cleanup();
-    return -1;
-  }
-  char *escaped = curl_easy_escape(curl, key ? key : "", 0);
-  std::string url = std::string(sys_map_base_url()) + "/v3/ip?key=" + (escaped ? escaped : "");
-  curl_free(escaped);
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteCallback);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-  curl_easy_setopt(curl, CURLOPT_CAINFO, "cacert.pem");
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 5L);
+  std::string body;
+  if (sys_map_service_get("/v3/ip", {{"key", key ? key : ""}}, &body) != 0) return -1;
   int result = -1;
-  json_object *root = nullptr;
-  CURLcode res = curl_easy_perform(curl);
-  if (res != CURLE_OK) {
-    fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(res));
-  } else if (!(root = json_tokener_parse(body))) {
+  json_object *root = json_tokener_parse(body.c_str());
+  if (!root) {
     printf("Failed to parse JSON\n");
   } else {
     json_object *province = nullptr, *city = nullptr, *adcode = nullptr;
     json_object_object_get_ex(root, "province", &province);
-    bool has_city = json_object_object_get_ex(root, "city", &city);
-    bool has_adcode = json_object_object_get_ex(root, "adcode", &adcode);
+    json_object_object_get_ex(root, "city", &city);
+    json_object_object_get_ex(root, "adcode", &adcode);
     if (is_empty_array(province) && is_empty_array(city) && is_empty_array(adcode)) {
       printf("Location information is empty. This might be due to an invalid or foreign IP address.\n");
       result = -2;
-    } else if (has_city && has_adcode) {
+    } else if (!usable_field(city) || !usable_field(adcode)) {
+      printf("Location information has no city or adcode.\n");
+    } else {
       sys_copy_text(location->city, sizeof(location->city), json_object_get_string(city));
       sys_copy_text(location->adcode, sizeof(location->adcode), json_object_get_string(adcode));
       printf("City: %s\n", location->city);
       printf("Adcode: %s\n", location->adcode);
       result = 0;
     }
+    json_object_put(root);
   }
-  if (root) json_object_put(root);
-  free(body);
-  curl_easy_cleanup(curl);
-  curl_global_cleanup();
   return result;
 }
 
@@ -640,25 +921,18 @@ const char *find_city_name(json_object *districts, const char *adcode) {
 
 const char *sys_get_city_name_by_adcode(const char *path, const char *adcode) {
   static std::string found;
-  FILE *f = path ? fopen(path, "rb") : nullptr;
-  if (!f) {
-    fprintf(stderr, "Error opening file: %s\n", path ? path : "(null)");
+  std::string text;
+  const char *why = nullptr;
+  if (sys_read_regular_file(path, kMaxDistrictTableBytes, &text, &why) != 0) {
+    if (errno == ENOMEM) {
+      fprintf(stderr, "Memory allocation failed!\n");
+    } else {
+      fprintf(stderr, "Error opening file: %s\n", path ? path : "(null)");
+      if (errno != ENOENT) fprintf(stderr, "%s: %s\n", path ? path : "(null)", why);
+    }
     return nullptr;
   }
-  long size = -1;
-  if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
-  rewind(f);
-  char *text = size >= 0 ? static_cast<char *>(malloc(static_cast<size_t>(size) + 1)) : nullptr;
-  if (!text) {
-    fprintf(stderr, "Memory allocation failed!\n");
-    fclose(f);
-    return nullptr;
-  }
-  size_t got = fread(text, 1, static_cast<size_t>(size), f);
-  text[got] = '\0';
-  fclose(f);
-  json_object *root = json_tokener_parse(text);
-  free(text);
+  json_object *root = json_tokener_parse(text.c_str());
   if (!root) {
     fprintf(stderr, "Error parsing JSON file!\n");
     return nullptr;

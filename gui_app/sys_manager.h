@@ -4,8 +4,12 @@
 // 0 on success and -1 on failure unless its comment says otherwise.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <string>
+#include <utility>
+#include <vector>
 
 typedef struct {
   char city[36];    // UTF-8 place name
@@ -36,6 +40,12 @@ typedef struct {
   int32_t AIChat_frame_duration;
 } ui_system_para_t;
 
+// ---- files the robot reads ----
+// Reads `path` whole, only when it is a regular file of at most `max_bytes`
+// (a FIFO, a device or a directory is refused without waiting or reading).
+// 0, or -1 with errno set and *why (when given) saying why.
+int sys_read_regular_file(const char *path, size_t max_bytes, std::string *text, const char **why);
+
 // ---- parameter record and file ----
 // Fills every field with its default.
 void sys_set_default_parameters(ui_system_para_t *para);
@@ -44,21 +54,35 @@ void sys_set_default_parameters(ui_system_para_t *para);
 void sys_copy_text(char *dst, size_t size, const char *src);
 // Writes the 22 lines to a temporary file beside `path` (mode 0600) and
 // renames it over `path`; -1 when anything fails (the old file stays).
+// Where no temporary file can be made (a read-only folder) an existing
+// regular file is rewritten in place.
 int sys_save_system_parameters(const char *path, const ui_system_para_t *para);
-// Loads the defaults, then overlays the lines of the file; -1 with the
-// record untouched when the file cannot be opened.
+// Loads the defaults, then overlays the lines of the file (a line longer
+// than 255 bytes is skipped whole); -1 with the record untouched when the
+// file is missing. A file that is there but cannot be used (not a regular
+// file, larger than 64 KiB, unreadable, or without a single key=value line)
+// is renamed to `path` + ".bad", with a line on standard error, and gives
+// -1 too, so that the defaults written next do not destroy it.
 int sys_load_system_parameters(const char *path, ui_system_para_t *para);
 
 // ---- clock ----
+// Sets the process's time zone (UTC+8). Called once at start-up, before any
+// thread starts: the environment is not changed later.
+void sys_set_time_zone(void);
 // The current time of the process's clock (seconds since 1970).
 time_t sys_time_now(void);
 void sys_get_time(int *year, int *month, int *day, int *hour, int *minute, int *second);
+// Sets the clock to a valid date from 1970 to 9999 (local time); -1 for any
+// other.
 int sys_set_time(int year, int month, int day, int hour, int minute, int second);
 int validate_date(int year, int month, int day);
 int is_leap_year(int year);
 int sys_get_day_of_week(int year, int month, int day);
 // SNTP query of `host` ("host", "host:port" or "[v6]:port"); writes the
-// local time (UTC+8) into the non-null outputs.
+// local time into the non-null outputs. The name lookup and the reply each
+// get at most 2 s; a server that is not synchronised (leap indicator 3) or
+// answers with stratum 0 is refused; transmit times after 2036 are read in
+// the next NTP era.
 int sys_get_time_from_ntp(const char *host, int *year, int *month, int *day, int *hour,
                           int *minute, int *second);
 
@@ -70,10 +94,28 @@ int sys_set_volume(int percent);
 // 1 when a TCP connection to the probe address succeeds within 2 s, else 0.
 int is_internet_reachable(void);
 int sys_get_wifi_status(void);
-// 0 success, -1 failure, -2 the service could not place the address.
+// 0 success, -1 failure (also a null, empty or empty-array city or area
+// code), -2 the service could not place the address.
 int sys_get_auto_location_by_ip(sys_location_t *location, const char *key);
-// libcurl write function: appends to a heap text (char **) kept zero-terminated.
+
+// Longest answer the map service may give.
+constexpr size_t kMaxResponseBytes = 64 * 1024;
+// An answer as it arrives (WriteCallback's data).
+typedef struct {
+  std::string text;
+  bool too_large;  // it went past kMaxResponseBytes
+} sys_http_body_t;
+// libcurl write function: appends to a sys_http_body_t; stops the transfer
+// (returns 0) once the answer would pass kMaxResponseBytes.
 size_t WriteCallback(void *contents, size_t size, size_t nmemb, void *userp);
+// The one request path to the map service: HTTPS GET of the base URL
+// (ROBOT_MAP_BASE_URL) + `path` + "?" + the query items, each value
+// URL-escaped, with the CA bundle "cacert.pem", a 5 s time-out and no
+// signals. 0 with the body in `answer` when the service answered with
+// HTTP 200 within kMaxResponseBytes; -1 otherwise, the reason printed on
+// standard error. E.g. sys_map_service_get("/v3/ip", {{"key", key}}, &body).
+int sys_map_service_get(const char *path, const std::vector<std::pair<std::string, std::string>> &query,
+                        std::string *answer);
 // The name of the first district with this area code, or null. The text
 // stays valid until the next call.
 const char *sys_get_city_name_by_adcode(const char *path, const char *adcode);

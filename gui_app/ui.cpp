@@ -1,6 +1,16 @@
 #include "ui.h"
 
-#include "pages/ui_pages.h"
+#include "ui_HomePage/ui_HomePage.h"
+#include "ui_SettingPage/ui_SettingPage.h"
+#include "ui_WeatherPage/ui_WeatherPage.h"
+#include "ui_CalendarPage/ui_CalendarPage.h"
+#include "ui_GameMuyuPage/ui_GameMuyuPage.h"
+#include "ui_Game2048Page/ui_Game2048Page.h"
+#include "ui_ChatBotPage/ui_ChatBotPage.h"
+#include "ui_YOLOPage/ui_YOLOPage.h"
+#include "ui_GameMemoryPage/ui_GameMemoryPage.h"
+#include "ui_DrawPage/ui_DrawPage.h"
+#include "ui_CalculatorPage/ui_CalculatorPage.h"
 
 ui_system_para_t ui_system_para;
 lv_lib_pm_t page_manager;
@@ -122,7 +132,8 @@ lv_timer_t *ui_init(void) {
   lv_display_set_theme(disp, theme);
   lv_lib_pm_Init(&page_manager);
   for (auto &app : ui_apps) {
-    lv_lib_pm_CreatePage(&page_manager, app.name, app.init, app.deinit, nullptr);
+    if (!lv_lib_pm_CreatePage(&page_manager, app.name, app.init, app.deinit, nullptr))
+      LV_LOG_ERROR("Page '%s' could not be registered.", app.name);
   }
   lv_lib_pm_OpenPage(&page_manager, nullptr, "HomePage");
   return lv_timer_create(_maintimer_cb, 1000, nullptr);

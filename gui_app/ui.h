@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "gpio_manager.h"
-#include "lv_lib_anim.h"
+#include "lv_lib_animation.h"
 #include "lv_lib_pm.h"
 #include "lvgl.h"
 #include "sys_env.h"

@@ -46,6 +46,8 @@
 #define LV_FONT_MONTSERRAT_30 1
 #define LV_FONT_DEFAULT &lv_font_montserrat_14
 #define LV_FONT_FMT_TXT_LARGE 0
+/* A glyph missing from a font is drawn as the outline of its place. */
+#define LV_USE_FONT_PLACEHOLDER 1
 #define LV_USE_FONT_COMPRESSED 1
 #define LV_TXT_ENC LV_TXT_ENC_UTF8
 #define LV_TXT_BREAK_CHARS " ,.;:-_)]}"
@@ -82,7 +84,10 @@
 #define LV_USE_LINUX_FBDEV 1
 #define LV_LINUX_FBDEV_RENDER_MODE LV_DISPLAY_RENDER_MODE_DIRECT
 #define LV_USE_EVDEV 1
+/* The desktop window on a PC; the build sets it (off on the board). */
+#ifndef LV_USE_SDL
 #define LV_USE_SDL 1
+#endif
 
 #define LV_USE_DRAW_SW 1
 #define LV_DRAW_SW_COMPLEX 1

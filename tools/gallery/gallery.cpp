@@ -1,7 +1,7 @@
 // Renders every widget, the full glyph set of every compiled-in font and
 // every image into PNG files, for review.
 // Usage: gallery <output directory>
-#include <png.h>
+#include "rgb565_png.h"
 
 #include <cstdio>
 #include <cstring>
@@ -29,33 +29,7 @@ void flush_cb(lv_display_t * disp, const lv_area_t * area, uint8_t * px)
 
 bool write_png(const std::string & path, int w, int h)
 {
-    FILE * f = std::fopen(path.c_str(), "wb");
-    if(!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if(setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, (png_uint_32)w, (png_uint_32)h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<uint8_t> row((size_t)w * 3);
-    for(int y = 0; y < h; y++) {
-        for(int x = 0; x < w; x++) {
-            uint16_t p = g_frame[y * kW + x];
-            row[x * 3] = (uint8_t)(((p >> 11) & 0x1F) * 255 / 31);
-            row[x * 3 + 1] = (uint8_t)(((p >> 5) & 0x3F) * 255 / 63);
-            row[x * 3 + 2] = (uint8_t)((p & 0x1F) * 255 / 31);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return true;
+    return rgb565_write_png(path.c_str(), g_frame.data(), w, h, kW);
 }
 
 void run(uint32_t ms)

@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "../../common/HeapUsage.h"
 #include "IntentHandler.h"
 #include "IntentsRegistry.h"
+#include "ThinkingState.h"
 #include "WS_Handler.h"
+#include "aichat_api.h"
 #include "test_support.h"
 
 namespace {
@@ -177,12 +180,90 @@ TEST_F(Dispatch, AudioFramesAreDecodedIntoThePlaybackQueue) {
     EXPECT_EQ(DrainEvents(), std::vector<int>{EVENT_AUDIO_RECEIVED});
     EXPECT_FALSE(app_->audio().playbackQueueIsEmpty());
 
-    // Later frames queue no event; a payload that is no Opus still plays (as silence).
+    // Later frames queue no event; a payload that is no Opus, or none at
+    // all, plays nothing (a flood of them would only fill the queue).
     Handle(Frame(1, 0, 3, 3), true);
     EXPECT_TRUE(DrainEvents().empty());
     app_->audio().clearPlaybackAudioQueue();
     Handle(Frame(1, 0, 3, 3, 0xFF), true);
-    EXPECT_FALSE(app_->audio().playbackQueueIsEmpty());
+    Handle(Frame(1, 0, 0, 0), true);
+    EXPECT_TRUE(app_->audio().playbackQueueIsEmpty());
+}
+
+// A streaming server sends "asr" and its first audio frame before the event
+// loop has handled the ASR event: thinking must not queue the audio event
+// again while the first one still waits.
+TEST_F(Dispatch, AsrAndTheFirstFrameTogetherQueueOneAudioEvent) {
+    app_->set_first_audio_msg_received(true);  // armed by listening
+    Handle(R"({"type":"asr","text":"hi"})", false);
+    Handle(Frame(1, 0, 3, 3), true);
+    testing::internal::CaptureStderr();
+    ThinkingState::Enter(app_.get());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(DrainEvents(), (std::vector<int>{EVENT_ASR_RECEIVED, EVENT_AUDIO_RECEIVED}));
+}
+
+TEST_F(Dispatch, AFloodFillsTheEventQueueOnlyToItsBound) {
+    std::string log;
+    for (int i = 0; i < 1000; ++i) log += Handle(R"({"type":"asr","text":"x"})", false);
+    EXPECT_EQ(DrainEvents().size(), Application::kMaxPeerEvents);
+    size_t warnings = 0;
+    for (size_t at = 0; (at = log.find("Too many events queued", at)) != std::string::npos; ++at)
+        ++warnings;
+    EXPECT_EQ(warnings, 1u) << log.substr(0, 2000);
+    // Once drained the queue takes events again.
+    Handle(R"({"type":"vad","state":"no_speech"})", false);
+    EXPECT_EQ(DrainEvents(), std::vector<int>{EVENT_NO_SPEECH});
+}
+
+// Function calls the GUI does not take wait only up to the queue's bound...
+TEST_F(Dispatch, UnpolledIntentsStopAtTheBound) {
+    std::string log;
+    for (int i = 0; i < 100; ++i)
+        log += Handle(R"({"function_call":{"name":"robot_move","arguments":{"direction":"left"}}})", false);
+    EXPECT_EQ(static_cast<size_t>(DrainIntents()), Application::kMaxIntents);
+    EXPECT_NE(log.find("Too many intents queued"), std::string::npos);
+}
+
+// ...and cost a few kilobytes each, however large the server makes them.
+TEST_F(Dispatch, QueuedIntentsKeepOnlyWhatTheRecordShows) {
+    const std::string big(6 << 20, 'v');
+    const std::string message =
+        R"({"function_call":{"name":"robot_move","arguments":{"direction":")" + big + R"("}}})";
+    const size_t before = LiveHeapBytes();
+    for (size_t i = 0; i < Application::kMaxIntents; ++i) Handle(message, false);
+    EXPECT_LT(HeapGrowthSince(before), kFloodHeapBound);
+    EXPECT_EQ(static_cast<size_t>(DrainIntents()), Application::kMaxIntents);
+}
+
+// What is queued of a call gives the GUI the very record the whole message
+// would.
+TEST_F(Dispatch, QueuedIntentGivesTheRecordOfTheWholeMessage) {
+    Json::Value message;
+    Json::Value& call = message["function_call"];
+    call["name"] = std::string(200, 'n');
+    Json::Value& args = call["arguments"];
+    const std::string shared(140, 'k');
+    args[shared + "b"] = "second of a shared prefix";
+    args[shared + "a"] = "first of a shared prefix";
+    args[std::string(127, 'k')] = "exactly the field";
+    args["direction"] = std::string(1000, 'l');
+    args["nested"]["deep"][0] = 1.5;
+    for (int i = 0; i < 8; ++i) args["z" + std::to_string(i)] = i;
+    Json::StreamWriterBuilder compact;
+    compact["indentation"] = "";
+    const std::string text = Json::writeString(compact, message);
+
+    aichat_intent_t whole, queued;
+    std::memset(&whole, 0, sizeof whole);
+    std::memset(&queued, 0, sizeof queued);
+    app_->intent_queue().Enqueue(message);
+    ASSERT_EQ(get_aichat_app_intent(app_.get(), &whole), 1);
+    Handle(text, false);
+    ASSERT_EQ(get_aichat_app_intent(app_.get(), &queued), 1);
+    EXPECT_EQ(queued.arg_count, 10);
+    EXPECT_STREQ(queued.arg_values[2], "first of a shared prefix");
+    EXPECT_EQ(std::memcmp(&whole, &queued, sizeof whole), 0);
 }
 
 }  // namespace

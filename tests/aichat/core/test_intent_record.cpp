@@ -1,3 +1,4 @@
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -150,6 +151,33 @@ TEST(EntryPoints, ANewClientIsInStartupUntilRun) {
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(Contains(log, "[WARN] (")) << log;
     EXPECT_TRUE(Contains(log, ") ~Application: Application destruct.\n")) << log;
+}
+
+// Settings the audio path cannot run are refused at creation: a frame of
+// 100000 ms made a stop hang in the audio library, INT_MAX threw on every
+// audio message.
+TEST(EntryPoints, AudioSettingsTheAudioPathCannotRunAreRefused) {
+    struct Case {
+        int rate, channels, frame_ms;
+        bool created;
+    };
+    const Case cases[] = {
+        {16000, 1, 40, true},      {8000, 2, 20, true},      {48000, 1, 60, true},
+        {16000, 1, 5, true},       {16000, 1, 100000, false}, {16000, 1, INT_MAX, false},
+        {16000, 1, 0, false},      {16000, 1, -40, false},    {16000, 1, 30, false},
+        {44100, 1, 40, false},     {0, 1, 40, false},         {INT_MAX, 1, 40, false},
+        {16000, 0, 40, false},     {16000, 3, 40, false},     {16000, -1, 40, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) + " ch, " +
+                     std::to_string(c.frame_ms) + " ms");
+        testing::internal::CaptureStderr();
+        void* app = create_aichat_app("127.0.0.1", 1, "t", "c", "k", 1, c.rate, c.channels, c.frame_ms);
+        EXPECT_EQ(app != nullptr, c.created);
+        destroy_aichat_app(app);
+        const std::string log = testing::internal::GetCapturedStderr();
+        if (!c.created) EXPECT_TRUE(Contains(log, "Unsupported audio settings")) << log;
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "AudioProcess.h"
 #include "FilePcmTestEnv.h"
+#include "../../common/HeapUsage.h"
 #include "TestUtil.h"
 
 using testutil::Eventually;
@@ -304,6 +305,27 @@ TEST(PackBinFrameTest, RefusesALengthThatCannotBeAllocated) {
   EXPECT_EQ(AudioProcess::PackBinFrame(payload, 0xFFFFFFFFu, 1), nullptr);
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("Memory allocation failed"), std::string::npos);
+}
+
+// A server that streams faster than the robot plays fills the playback
+// queue only to its bound: an hour of sound keeps 120 s of it.
+TEST(PlaybackQueueTest, HoldsAtMostItsBoundOfSound) {
+  AudioProcess audio(16000, 1, 40);
+  const Samples block = Ramp(640);
+  const size_t before = LiveHeapBytes();
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 90000; ++i) audio.addFrameToPlaybackQueue(block);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_LT(HeapGrowthSince(before), kFloodHeapBound);
+  size_t warnings = 0;
+  for (size_t at = 0; (at = log.find("Playback queue holds 120 s of sound", at)) != std::string::npos;
+       ++at)
+    ++warnings;
+  EXPECT_EQ(warnings, 1u) << log.substr(0, 1000);
+  // Drained, the queue takes sound again.
+  audio.clearPlaybackAudioQueue();
+  audio.addFrameToPlaybackQueue(block);
+  EXPECT_FALSE(audio.playbackQueueIsEmpty());
 }
 
 // ---------------------------------------------------------------- device

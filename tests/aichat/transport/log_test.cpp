@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -54,8 +56,19 @@ TEST(LogTest, LinesCarryLevelTimeAndFunction) {
   const std::string expected = "[INFO] (DD:DD:DD) TestBody: Received ASR text: hello\n"
                                "[WARN] (DD:DD:DD) TestBody: Unknown type: D\n"
                                "[ERRO] (DD:DD:DD) operator(): plain\n"
-                               "[INFO] (DD:DD:DD) TestBody: " + std::string(2000, 'q') + "\n";
+                               "[INFO] (DD:DD:DD) TestBody: " + std::string(kLogMessageMax, 'q') +
+                               "...\n";
   EXPECT_EQ(MaskDigits(log), expected);
+}
+
+// A server's text of any size costs one short line.
+TEST(LogTest, HugeMessagesAreCutToOneBoundedLine) {
+  const std::string text(16 << 20, 'x');
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 10; ++i) LOG_INFO("Received JSON message: %s", text.c_str());
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_LT(log.size(), 10 * (kLogMessageMax + 64));
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 10);
 }
 
 }  // namespace

@@ -256,6 +256,28 @@ TEST_F(WebSocketClientTest, AThrowingCallbackDoesNotEndTheIoThread) {
   EXPECT_TRUE(Eventually([&] { return client_->IsConnected(); }));
 }
 
+// What the client sends to a server that reads nothing piles up only to the
+// send backlog's bound; then the connection is dropped and reported closed.
+TEST_F(WebSocketClientTest, AServerThatReadsNothingIsDroppedPastTheSendBacklog) {
+  std::atomic<int> closes{0};
+  StartClient();
+  client_->SetCloseCallback([&] { ++closes; });
+  client_->Connect();
+  ASSERT_TRUE(Eventually([&] { return client_->IsConnected(); }));
+  server_.PauseReading(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  testing::internal::CaptureStderr();
+  const std::vector<uint8_t> frame(64 * 1024, 0x5A);
+  for (int i = 0; i < 400 && client_->IsConnected(); ++i) {
+    client_->SendBinary(frame.data(), frame.size());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(Eventually([&] { return closes.load() == 1; }));
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("the server reads none: dropping the connection."), std::string::npos);
+  EXPECT_FALSE(client_->IsConnected());
+}
+
 TEST_F(WebSocketClientTest, NoLineOfAWholeSessionShowsTheToken) {
   testing::internal::CaptureStderr();
   ConnectClient();

@@ -178,8 +178,18 @@ TEST_F(ModelRunner, RefusesModelsOfAnotherShape) {
       {"254 channels", in + o0 + o1 + "output c 1,20,20,254 INT8 NHWC AFFINE -128 0.0039\n"},
       {"quantised 16-bit output",
        in + o0 + o1 + "output c 1,20,20,255 INT16 NHWC AFFINE -128 0.0039\n"},
-      {"grid taller than the input",
+      {"grid wider than the input",
        in + o0 + o1 + "output c 1,20,641,255 INT8 NHWC AFFINE -128 0.0039\n"},
+      // 1024 x 640 x 255 bytes: 167 MB for one output.
+      {"grid taller than the input",
+       in + o0 + o1 + "output c 1,1024,640,255 INT8 NHWC AFFINE -128 0.0039\n"},
+      {"batch of two", in + o0 + o1 + "output c 2,20,20,255 INT8 NHWC AFFINE -128 0.0039\n"},
+      // The post-processing decodes affine-quantised INT8 only.
+      {"float outputs", in + "output a 1,80,80,255 FP32 NHWC NONE 0 1\n" +
+                            "output b 1,40,40,255 FP32 NHWC NONE 0 1\n" +
+                            "output c 1,20,20,255 FP32 NHWC NONE 0 1\n"},
+      {"unquantised INT8 output", in + o0 + o1 + "output c 1,20,20,255 INT8 NHWC NONE 0 1\n"},
+      {"UINT8 output", in + o0 + o1 + "output c 1,20,20,255 UINT8 NHWC AFFINE 0 0.0039\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -189,21 +199,6 @@ TEST_F(ModelRunner, RefusesModelsOfAnotherShape) {
     EXPECT_NE(out.find("unsupported model"), std::string::npos) << out;
     expect_cleared();
   }
-}
-
-TEST_F(ModelRunner, UnquantisedModelLoadsAndFindsNothing) {
-  const std::string f = " FP32 NHWC NONE 0 1\n";
-  std::string text = "input images 1,640,640,3 INT8 NHWC AFFINE -128 0.0039\n"
-                     "output a 1,80,80,255" + f + "output b 1,40,40,255" + f +
-                     "output c 1,20,20,255" + f + "fill 127\n";
-  int ret;
-  load(dir_.write("m.rknn", text), &ret);
-  ASSERT_EQ(ret, 0);
-  EXPECT_FALSE(ctx_.is_quant);
-  object_detect_result_list results;
-  results.count = 7;
-  EXPECT_EQ(inference_yolov5_model(&ctx_, &results), 0);
-  EXPECT_EQ(results.count, 0);
 }
 
 TEST_F(ModelRunner, FailedRunLeavesResultsUntouched) {

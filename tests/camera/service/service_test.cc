@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
@@ -21,6 +22,20 @@
 
 // Lets a test make the picture buffer's allocation fail.
 static std::atomic<bool> fail_picture_allocation{false};
+// Lets a test make the camera worker's next allocation of one float (the
+// post-processing's first box) throw, as an exhausted allocator does.
+static std::atomic<bool> fail_worker_allocation{false};
+static const std::thread::id test_thread = std::this_thread::get_id();
+
+void* operator new(std::size_t size) {
+  if (size == sizeof(float) && std::this_thread::get_id() != test_thread &&
+      fail_worker_allocation.exchange(false))
+    throw std::bad_alloc();
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   if (size == sizeof(yolo_pic_t) && fail_picture_allocation.load()) return nullptr;
@@ -194,6 +209,44 @@ TEST_F(Service, RepeatedStartStopLeavesNothingBehind) {
   GetCapturedStdout();
   EXPECT_EQ(open_descriptors(), fds);  // each cycle closed what it opened
   EXPECT_LT(slowest, 2.5);
+}
+
+// What the worker's frame throws (an allocation here; OpenCV throws the
+// same way) ends the worker, not the process: the last picture stays,
+// stop_ai_camera joins as usual and everything loaded is released.
+TEST_F(Service, AnExceptionInTheWorkerEndsItCleanly) {
+  cv::setNumThreads(0);  // OpenCV's work stays on the worker's own thread
+  CaptureStdout();
+  ASSERT_EQ(start_ai_camera(model_.c_str()), 0);
+  ASSERT_TRUE(wait_runs(2));
+  fail_worker_allocation = true;
+  long runs = rknn_standin_runs();
+  for (int i = 0; i < 100; ++i) {  // until no frame runs any more
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (rknn_standin_runs() == runs) break;
+    runs = rknn_standin_runs();
+  }
+  EXPECT_FALSE(fail_worker_allocation.load());
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(rknn_standin_runs(), runs);
+  EXPECT_EQ(rknn_standin_live_contexts(), 0);  // released by the ended worker
+  yolo_pic_t pic;
+  std::memset(&pic, 0, sizeof pic);
+  get_buf_data(&pic);
+  EXPECT_EQ(stop_ai_camera(), 0);
+  const std::string out = GetCapturedStdout();
+  EXPECT_NE(out.find("AI camera worker stopped: std::bad_alloc\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("yolo_pic_buf is not initialized"), std::string::npos) << out;
+  bool drawn = false;
+  for (int y = 0; y < 240 && !drawn; ++y)
+    for (int x = 0; x < 320 && !drawn; ++x) drawn = pic.data[y][x] != 0;
+  EXPECT_TRUE(drawn);
+  // The service starts again as usual.
+  CaptureStdout();
+  ASSERT_EQ(start_ai_camera(model_.c_str()), 0);
+  EXPECT_TRUE(wait_runs(1));
+  EXPECT_EQ(stop_ai_camera(), 0);
+  GetCapturedStdout();
 }
 
 TEST(Worker, MapsModelInputPointsToTheFrame) {

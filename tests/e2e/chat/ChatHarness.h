@@ -141,7 +141,7 @@ protected:
                 const bool last = finished_.load();
                 const int state = get_aichat_app_state(app_);
                 aichat_intent_t intent;
-                const int got = get_aichat_app_intent(app_, &intent);
+                const int got = poll_intents_ ? get_aichat_app_intent(app_, &intent) : 0;
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
                     if (states_.empty() || states_.back() != state) states_.push_back(state);
@@ -225,6 +225,8 @@ protected:
     void* app_ = nullptr;
     std::thread runner_, poller_;
     std::atomic<bool> finished_{false};
+    // The poller takes intents as the chat page does (off: nobody takes them).
+    std::atomic<bool> poll_intents_{true};
     bool capturing_ = false;
     std::mutex mutex_;
     std::vector<int> states_;

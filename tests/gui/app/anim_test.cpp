@@ -1,6 +1,6 @@
 #include <string>
 
-#include "lv_lib_anim.h"
+#include "lv_lib_animation.h"
 #include "lvgl.h"
 #include "test_support.h"
 

@@ -1,4 +1,5 @@
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -14,6 +15,14 @@ struct DateCase {
   int weekday;  // 0 Sunday .. 6 Saturday
 };
 
+// "2024_02_29": the date a case is about, as its test name.
+template <class Case>
+std::string DateName(const testing::TestParamInfo<Case> &info) {
+  char name[32];
+  snprintf(name, sizeof(name), "%04d_%02d_%02d", info.param.y, info.param.m, info.param.d);
+  return name;
+}
+
 class Weekday : public testing::TestWithParam<DateCase> {};
 
 TEST_P(Weekday, Zeller) {
@@ -24,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(Dates, Weekday,
                          testing::Values(DateCase{2025, 1, 1, 3}, DateCase{2024, 2, 29, 4},
                                          DateCase{2000, 3, 1, 3}, DateCase{2000, 2, 29, 2},
                                          DateCase{1900, 1, 1, 1}, DateCase{2023, 12, 31, 0},
-                                         DateCase{2025, 3, 1, 6}, DateCase{2100, 2, 28, 0}));
+                                         DateCase{2025, 3, 1, 6}, DateCase{2100, 2, 28, 0}),
+                         DateName<DateCase>);
 
 struct ValidCase {
   int y, m, d;
@@ -43,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ValidCase{1900, 1, 1, 0}, ValidCase{1900, 2, 29, -1}, ValidCase{2000, 2, 29, 0},
                     ValidCase{2025, 0, 1, -1}, ValidCase{2025, 13, 1, -1}, ValidCase{2025, 4, 31, -1},
                     ValidCase{2025, 4, 30, 0}, ValidCase{2025, 12, 31, 0}, ValidCase{2025, 1, 0, -1},
-                    ValidCase{2025, 1, 32, -1}));
+                    ValidCase{2025, 1, 32, -1}),
+    DateName<ValidCase>);
 
 TEST(Clock, LeapYears) {
   EXPECT_EQ(1, is_leap_year(2024));
@@ -96,4 +107,26 @@ TEST_F(ClockFile, InvalidDateFailsAndLeavesTheClock) {
   }
   EXPECT_EQ("", read_file(dir.file("clock")));
   EXPECT_EQ(0, sys_set_time(2024, 2, 29, 12, 0, 0));
+}
+
+// The clock is set only to a date it can hold: the year 1900 passes the date
+// check but lies before the clock's epoch, 2147483647 past any clock.
+TEST_F(ClockFile, DatesTheClockCannotHoldAreRefused) {
+  struct Case {
+    int y, m, d, h;
+    int result;
+  } cases[] = {{2147483647, 1, 1, 0, -1}, {1900, 1, 1, 0, -1}, {1969, 12, 31, 23, -1},
+               {1970, 1, 1, 7, -1},  // still 1969 in UTC
+               {10000, 1, 1, 0, -1},  {1970, 1, 1, 8, 0},  {9999, 12, 31, 23, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.y) + "-" + std::to_string(c.m) + "-" + std::to_string(c.d));
+    std::remove(dir.file("clock").c_str());
+    robot_test::Captured out = robot_test::capture([&] { EXPECT_EQ(c.result, sys_set_time(c.y, c.m, c.d, c.h, 0, 0)); });
+    if (c.result == 0) {
+      EXPECT_NE("", read_file(dir.file("clock")));
+    } else {
+      EXPECT_EQ("Date outside the clock's range.\n", out.err);
+      EXPECT_EQ("", read_file(dir.file("clock")));
+    }
+  }
 }

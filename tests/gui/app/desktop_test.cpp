@@ -33,20 +33,13 @@ class Desktop : public testing::Test {
  protected:
   void SetUp() override {
     robot_test::set_safe_environment(dir.path());
-    setenv("TZ", "UTC", 1);
-    tzset();
+    sys_set_time_zone();  // as the robot's main does first
     char cwd[4096];
     ASSERT_NE(nullptr, getcwd(cwd, sizeof(cwd)));
     old_cwd = cwd;
     std::filesystem::copy_file(ROBOT_TEST_DISTRICTS, dir.file("gaode_adcode.json"));
     ASSERT_EQ(0, chdir(dir.path().c_str()));
-    std::string gpio = dir.path() + "/fsroot/sys/class/gpio";
-    for (int line : {4, 32, 33, 35, 36}) {
-      std::filesystem::create_directories(gpio + "/gpio" + std::to_string(line));
-      write_file(gpio + "/gpio" + std::to_string(line) + "/value", "x");
-      write_file(gpio + "/gpio" + std::to_string(line) + "/direction", "in");
-    }
-    write_file(gpio + "/export", "");
+    robot_test::make_fake_sysfs(dir.path());
     std::memset(&ui_system_para, 0, sizeof(ui_system_para));
     lv_init();
   }
@@ -115,9 +108,28 @@ TEST_F(Desktop, ManualTimeAndAnUnknownAreaCode) {
   write_conf("auto_time=false\nyear=2024\nmonth=2\nday=29\nhour=13\nminute=45\ncity=Somewhere\nadcode=999999\n");
   std::string out = init();
   EXPECT_TRUE(logged(out, "[User]", "Manual time year: 2024, month: 2, day: 29, hour: 13, minute: 45")) << out;
-  EXPECT_EQ("1709214300\n", read_file(dir.file("clock")));
+  EXPECT_EQ("1709185500\n", read_file(dir.file("clock")));  // 13:45 at UTC+8
   EXPECT_TRUE(logged(out, "[User]", "Manual location city: Somewhere, adcode: 999999")) << out;
   EXPECT_STREQ("Somewhere", ui_system_para.location.city);
+}
+
+// A settings file edited out of shape survives the start-up beside the
+// defaults written in its place.
+TEST_F(Desktop, AnUnusableSettingsFileIsKeptAside) {
+  write_file(dir.file("system_para.conf"), "hour: 13\nminute: 45\n");
+  robot_test::Captured c = robot_test::capture([] { _sys_para_init(); });
+  EXPECT_TRUE(logged(c.out, "[Warn]", "Load system parameters failed, create a new config file.")) << c.out;
+  EXPECT_NE(std::string::npos, c.err.find("kept as ./system_para.conf.bad")) << c.err;
+  EXPECT_EQ("hour: 13\nminute: 45\n", read_file(dir.file("system_para.conf.bad")));
+  EXPECT_EQ(default_file(), read_file(dir.file("system_para.conf")));
+}
+
+TEST_F(Desktop, AStoredYearTheClockCannotHoldLeavesTheClock) {
+  write_conf("auto_time=false\nyear=2147483647\n");
+  init();
+  write_conf("auto_time=false\nyear=1900\n");
+  init();
+  EXPECT_FALSE(std::filesystem::exists(dir.file("clock")));
 }
 
 TEST_F(Desktop, LocationByIp) {

@@ -32,6 +32,9 @@ class Devices : public testing::Test {
 
 }  // namespace
 
+// A number in a test name: "12", "Minus12".
+static std::string signed_name(long v) { return (v < 0 ? "Minus" : "") + std::to_string(v < 0 ? -v : v); }
+
 struct BrightCase {
   int percent;
   int result;
@@ -50,7 +53,10 @@ INSTANTIATE_TEST_SUITE_P(Values, Brightness,
                          testing::Values(BrightCase{5, 0, "10"}, BrightCase{0, 0, "10"},
                                          BrightCase{10, 0, "10"}, BrightCase{50, 0, "50"},
                                          BrightCase{95, 0, "95"}, BrightCase{100, 0, "95"},
-                                         BrightCase{101, -1, "old"}, BrightCase{-1, -1, "old"}));
+                                         BrightCase{101, -1, "old"}, BrightCase{-1, -1, "old"}),
+                         [](const testing::TestParamInfo<BrightCase> &i) {
+                           return "Percent" + signed_name(i.param.percent);
+                         });
 
 TEST_F(Devices, BrightnessWithoutBacklightFails) {
   robot_test::Captured c = robot_test::capture([] { EXPECT_EQ(-1, sys_set_lcd_brightness(50)); });
@@ -83,7 +89,11 @@ TEST_P(Volume, PercentIsMappedOntoTheMixerRange) {
 INSTANTIATE_TEST_SUITE_P(Ranges, Volume,
                          testing::Values(VolumeCase{0, 63, 50, 31}, VolumeCase{0, 63, 0, 0},
                                          VolumeCase{0, 63, 100, 63}, VolumeCase{0, 63, 99, 62},
-                                         VolumeCase{-40, 0, 50, -20}, VolumeCase{10, 20, 33, 13}));
+                                         VolumeCase{-40, 0, 50, -20}, VolumeCase{10, 20, 33, 13}),
+                         [](const testing::TestParamInfo<VolumeCase> &i) {
+                           return "Range" + signed_name(i.param.min) + "To" + signed_name(i.param.max) +
+                                  "Percent" + signed_name(i.param.percent);
+                         });
 
 struct VolumeFault {
   const char *step;

@@ -1,9 +1,12 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sys_manager.h"
 #include "test_support.h"
@@ -29,8 +32,10 @@ class Location : public testing::Test {
     std::strcpy(loc.adcode, "110101");
   }
   void TearDown() override { ASSERT_EQ(0, chdir(old_cwd.c_str())); }
-  ServerProcess *start(const std::string &mode) {
-    server.reset(new ServerProcess(server_script("map/map_server.py"), {"--dir", dir.path(), "--mode", mode}));
+  ServerProcess *start(const std::string &mode, const std::vector<std::string> &more = {}) {
+    std::vector<std::string> args = {"--dir", dir.path(), "--mode", mode};
+    args.insert(args.end(), more.begin(), more.end());
+    server.reset(new ServerProcess(server_script("map/map_server.py"), args));
     setenv("ROBOT_MAP_BASE_URL", ("https://127.0.0.1:" + std::to_string(server->port())).c_str(), 1);
     return server.get();
   }
@@ -74,8 +79,55 @@ INSTANTIATE_TEST_SUITE_P(
                "Location information is empty. This might be due to an invalid or foreign IP address.\n", ""},
         IpCase{"nocity", -1, "东城区", "110101", "", ""},
         IpCase{"invalid", -1, "东城区", "110101", "Failed to parse JSON", ""},
-        IpCase{"othercert", -1, "东城区", "110101", "", "curl_easy_perform() failed: "}),
+        IpCase{"othercert", -1, "东城区", "110101", "", "curl_easy_perform() failed: "},
+        // A place the answer does not name is no success with an empty field.
+        IpCase{"nullcity", -1, "东城区", "110101", "Location information has no city or adcode.\n", ""},
+        IpCase{"emptycity", -1, "东城区", "110101", "Location information has no city or adcode.\n", ""},
+        IpCase{"arraycity", -1, "东城区", "110101", "Location information has no city or adcode.\n", ""},
+        IpCase{"nulladcode", -1, "东城区", "110101", "Location information has no city or adcode.\n", ""},
+        IpCase{"status500", -1, "东城区", "110101", "", "Map service answered with HTTP status 500\n"},
+        IpCase{"big", -1, "东城区", "110101", "", "Answer of the map service is longer than 65536 bytes\n"},
+        IpCase{"bigpieces", -1, "东城区", "110101", "", "Answer of the map service is longer than 65536 bytes\n"}),
     [](const testing::TestParamInfo<IpCase> &i) { return std::string(i.param.mode); });
+
+TEST_F(Location, AnAnswerOfExactlyTheLimitIsTaken) {
+  start("bigpieces", {"--size", "65536"});
+  EXPECT_EQ(0, sys_get_auto_location_by_ip(&loc, "k1"));
+  EXPECT_STREQ("北京市", loc.city);
+}
+
+// The CA bundle is read by the TLS library only as a regular file of a
+// sane size: a FIFO in its place would hold the GUI for ever.
+TEST_F(Location, CaBundleThatIsNoRegularFileIsRefusedAtOnce) {
+  start("normal");
+  const std::string ca = dir.file("cacert.pem");
+  struct {
+    const char *what;
+    void (*make)(const std::string &path);
+  } cases[] = {
+      {"fifo", [](const std::string &p) { ASSERT_EQ(0, mkfifo(p.c_str(), 0600)); }},
+      {"directory", [](const std::string &p) { ASSERT_EQ(0, mkdir(p.c_str(), 0700)); }},
+      {"link to /dev/zero", [](const std::string &p) { ASSERT_EQ(0, symlink("/dev/zero", p.c_str())); }},
+      {"5 MiB", [](const std::string &p) {
+         write_file(p, "x");
+         ASSERT_EQ(0, truncate(p.c_str(), 5 << 20));
+       }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(ca);
+    c.make(ca);
+    const int refused = robot_test::run_in_child(
+        [&] {
+          robot_test::Captured out;
+          int result = 0;
+          out = robot_test::capture([&] { result = sys_get_auto_location_by_ip(&loc, "k1"); });
+          return result == -1 && out.err.find("Cannot use the CA bundle cacert.pem") != std::string::npos ? 1 : 0;
+        },
+        10);
+    EXPECT_EQ(1, refused) << "-1: the query blocked";
+  }
+}
 
 TEST_F(Location, SlowAnswerIsCutAfterFiveSeconds) {
   start("slow");
@@ -146,7 +198,10 @@ INSTANTIATE_TEST_SUITE_P(Codes, District,
                                          DistrictCase{"220100", "长春市"}, DistrictCase{"990000", "前一个"},
                                          DistrictCase{"330100", "杭州市"}, DistrictCase{"330000", nullptr},
                                          DistrictCase{"440000", nullptr}, DistrictCase{"123456", nullptr},
-                                         DistrictCase{"1101", nullptr}, DistrictCase{"", nullptr}));
+                                         DistrictCase{"1101", nullptr}, DistrictCase{"", nullptr}),
+                         [](const testing::TestParamInfo<DistrictCase> &i) {
+                           return *i.param.adcode ? std::string("Code") + i.param.adcode : std::string("NoCode");
+                         });
 
 TEST(DistrictFile, BadFilesGiveNothing) {
   TempDir dir;
@@ -165,6 +220,44 @@ TEST(DistrictFile, BadFilesGiveNothing) {
   }
 }
 
+// The district table is read only as a regular file of a sane size.
+TEST(DistrictFile, SpecialFilesAreRefusedWithoutWaiting) {
+  TempDir dir;
+  struct {
+    const char *what;
+    void (*make)(const std::string &path);
+    const char *reason;
+  } cases[] = {
+      {"fifo", [](const std::string &p) { ASSERT_EQ(0, mkfifo(p.c_str(), 0600)); }, "not a regular file"},
+      {"directory", [](const std::string &p) { ASSERT_EQ(0, mkdir(p.c_str(), 0700)); }, "not a regular file"},
+      {"link to /dev/zero", [](const std::string &p) { ASSERT_EQ(0, symlink("/dev/zero", p.c_str())); },
+       "not a regular file"},
+      {"17 MiB", [](const std::string &p) {
+         write_file(p, "{");
+         ASSERT_EQ(0, truncate(p.c_str(), 17 << 20));
+       },
+       "file too large"},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.file("table" + std::to_string(n++) + ".json");
+    c.make(path);
+    const int refused = robot_test::run_in_child(
+        [&] {
+          const char *got = reinterpret_cast<const char *>(1);
+          robot_test::Captured out =
+              robot_test::capture([&] { got = sys_get_city_name_by_adcode(path.c_str(), "110101"); });
+          return !got && out.err.find("Error opening file: " + path + "\n") != std::string::npos &&
+                         out.err.find(c.reason) != std::string::npos
+                     ? 1
+                     : 0;
+        },
+        10);
+    EXPECT_EQ(1, refused) << "-1: the lookup blocked, -2: it crashed";
+  }
+}
+
 TEST(DistrictFile, NameStaysValidAfterTheTableIsReleased) {
   TempDir dir;
   write_file(dir.file("t.json"), kTable);
@@ -172,4 +265,23 @@ TEST(DistrictFile, NameStaysValidAfterTheTableIsReleased) {
   ASSERT_NE(nullptr, got);
   std::string copy = got;
   EXPECT_EQ("长春市", copy);
+}
+
+// The answer grows by each piece without being searched again for its end,
+// so a piece holding a zero byte loses nothing after it; past the limit
+// the transfer stops.
+TEST(ResponseBody, PiecesAppendWholeAndStopPastTheLimit) {
+  sys_http_body_t body;
+  body.too_large = false;
+  char first[] = {'a', 'b', '\0', 'c', 'd'};
+  char second[] = {'e', 'f'};
+  EXPECT_EQ(5u, WriteCallback(first, 1, sizeof(first), &body));
+  EXPECT_EQ(2u, WriteCallback(second, 1, sizeof(second), &body));
+  EXPECT_EQ(std::string("ab\0cdef", 7), body.text);
+  std::string rest(kMaxResponseBytes - body.text.size(), 'x');
+  EXPECT_EQ(rest.size(), WriteCallback(&rest[0], 1, rest.size(), &body));
+  EXPECT_FALSE(body.too_large);
+  EXPECT_EQ(0u, WriteCallback(second, 1, 1, &body));
+  EXPECT_TRUE(body.too_large);
+  EXPECT_EQ(kMaxResponseBytes, body.text.size());
 }

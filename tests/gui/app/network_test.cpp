@@ -10,9 +10,13 @@ using robot_test::TempDir;
 
 namespace {
 
+// Each case runs in the robot's time zone, as the robot's main sets it.
 class Network : public testing::Test {
  protected:
-  void SetUp() override { robot_test::set_safe_environment(dir.path()); }
+  void SetUp() override {
+    robot_test::set_safe_environment(dir.path());
+    sys_set_time_zone();
+  }
   TempDir dir;
 };
 
@@ -23,7 +27,6 @@ std::string at(int port) { return "127.0.0.1:" + std::to_string(port); }
 TEST_F(Network, NtpTimeIsGivenInUtcPlusEight) {
   // 2025-01-01 00:00:00 UTC
   ServerProcess ntp(server_script("sntp/sntp_server.py"), {"--mode", "answer", "--time", "1735689600"});
-  setenv("TZ", "UTC", 1);
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
   ASSERT_EQ(0, sys_get_time_from_ntp(at(ntp.port()).c_str(), &y, &mo, &d, &h, &mi, &s));
   EXPECT_EQ(2025, y);
@@ -32,11 +35,47 @@ TEST_F(Network, NtpTimeIsGivenInUtcPlusEight) {
   EXPECT_EQ(8, h);
   EXPECT_EQ(0, mi);
   EXPECT_EQ(0, s);
-  EXPECT_STREQ("CST-8", getenv("TZ"));
   // Null outputs are allowed.
   EXPECT_EQ(0, sys_get_time_from_ntp(at(ntp.port()).c_str(), nullptr, nullptr, nullptr, nullptr,
                                      nullptr, nullptr));
 }
+
+// Other threads read the environment: a query converts in the zone that
+// start-up set and never sets TZ itself.
+TEST_F(Network, NtpQueryLeavesTheEnvironmentAlone) {
+  ServerProcess ntp(server_script("sntp/sntp_server.py"), {"--mode", "answer", "--time", "1735689600"});
+  setenv("TZ", "UTC0", 1);
+  tzset();
+  const char *before = getenv("TZ");
+  int h = -1;
+  ASSERT_EQ(0, sys_get_time_from_ntp(at(ntp.port()).c_str(), nullptr, nullptr, nullptr, &h, nullptr, nullptr));
+  EXPECT_EQ(0, h);
+  EXPECT_EQ(before, getenv("TZ"));
+  EXPECT_STREQ("UTC0", getenv("TZ"));
+}
+
+// Transmit seconds wrap on 2036-02-07 06:28:16 UTC: a small count is the
+// next era, never 1900.
+struct EraCase {
+  const char *time;  // seconds since 1970
+  int date;          // local (UTC+8) yyyymmdd
+  int clock;         // local hhmmss
+};
+
+class NtpEras : public Network, public testing::WithParamInterface<EraCase> {};
+
+TEST_P(NtpEras, TimeIsReadInItsEra) {
+  ServerProcess ntp(server_script("sntp/sntp_server.py"), {"--mode", "answer", "--time", GetParam().time});
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  ASSERT_EQ(0, sys_get_time_from_ntp(at(ntp.port()).c_str(), &y, &mo, &d, &h, &mi, &s));
+  EXPECT_EQ(GetParam().date, y * 10000 + mo * 100 + d);
+  EXPECT_EQ(GetParam().clock, h * 10000 + mi * 100 + s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, NtpEras,
+                         testing::Values(EraCase{"2085978495", 20360207, 142815},
+                                         EraCase{"2085978497", 20360207, 142817},
+                                         EraCase{"2200000000", 20390919, 70640}));
 
 TEST_F(Network, NtpLateEveningRollsToTheNextLocalDay) {
   // 2024-02-28 20:15:42 UTC is 2024-02-29 04:15:42 at UTC+8.
@@ -70,6 +109,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, NtpFaults,
                                          NtpFault{"drop", "Receive from NTP server timed out\n"},
                                          NtpFault{"zero", "NTP reply carries no transmit time"},
                                          NtpFault{"client", "NTP reply is not from a server"},
+                                         NtpFault{"unsynchronised", "NTP server is not synchronised"},
+                                         NtpFault{"kod", "NTP reply has stratum 0"},
                                          NtpFault{"other", "Receive from NTP server timed out\n"}),
                          [](const testing::TestParamInfo<NtpFault> &i) { return std::string(i.param.mode); });
 

@@ -134,9 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"BlankEndsTheValue", "city=New York\n", [](const ui_system_para_t &p) { EXPECT_STREQ("New", p.location.city); }},
         LoadCase{"LeadingBlanksSkipped", "adcode=   310000\n", [](const ui_system_para_t &p) { EXPECT_STREQ("310000", p.location.adcode); }},
         LoadCase{"NotANumberIsZero", "year=abc\n", [](const ui_system_para_t &p) { EXPECT_EQ(0, p.year); }},
-        LoadCase{"EmptyValueKeepsField", "year=\nday=\n", [](const ui_system_para_t &p) { EXPECT_EQ(2025, p.year); EXPECT_EQ(1, p.day); }},
-        LoadCase{"NoEqualsSkipped", "year 1999\n", [](const ui_system_para_t &p) { EXPECT_EQ(2025, p.year); }},
-        LoadCase{"EmptyKeySkipped", "=1999\n", [](const ui_system_para_t &p) { EXPECT_EQ(2025, p.year); }},
+        // (A file needs one key=value line to count as a parameter file.)
+        LoadCase{"EmptyValueKeepsField", "sound=7\nyear=\nday=\n", [](const ui_system_para_t &p) { EXPECT_EQ(2025, p.year); EXPECT_EQ(1, p.day); }},
+        LoadCase{"NoEqualsSkipped", "sound=7\nyear 1999\n", [](const ui_system_para_t &p) { EXPECT_EQ(2025, p.year); }},
+        LoadCase{"EmptyKeySkipped", "sound=7\n=1999\n", [](const ui_system_para_t &p) { EXPECT_EQ(2025, p.year); }},
         LoadCase{"KeyIsCaseSensitive", "Year=1999\n", [](const ui_system_para_t &p) { EXPECT_EQ(2025, p.year); }},
         LoadCase{"BlankInKeyMatchesNothing", "year =1999\n", [](const ui_system_para_t &p) { EXPECT_EQ(2025, p.year); }},
         LoadCase{"LastOfTwiceWins", "day=3\nday=9\n", [](const ui_system_para_t &p) { EXPECT_EQ(9, p.day); }},
@@ -149,15 +150,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ParameterFile, OverlongKeysValuesAndLinesStayInBounds) {
   TempDir dir;
   // A key of 128 bytes matches nothing; a 200-byte value is cut to its
-  // field; a line of 300 bytes is read in pieces, the second piece being
-  // taken as a line of its own.
+  // field; a line longer than the reader's 255 bytes is skipped whole: its
+  // end is no line of its own (that could switch automatic time off).
   std::string text = std::string(128, 'y') + "=1999\n" +
                      "AIChat_server_url=" + std::string(200, 'u') + "\n" +
-                     std::string(255, 'x') + "day=17\n";
+                     std::string(255, 'x') + "day=17\n" +
+                     "city=" + std::string(250, 'c') + "auto_time=false\n" +
+                     "AIChat_server_token=" + std::string(235, 't') + "\n";
   ui_system_para_t p = load_text(dir, text);
   EXPECT_EQ(2025, p.year);
   EXPECT_EQ(std::string(39, 'u'), p.AIChat_server_url);
-  EXPECT_EQ(17, p.day);
+  EXPECT_EQ(1, p.day);
+  EXPECT_EQ(1, p.auto_time);
+  EXPECT_STREQ("东城区", p.location.city);
+  EXPECT_EQ(std::string(19, 't'), p.AIChat_server_token);  // 255 bytes: the longest line read
 }
 
 TEST(ParameterFile, LineBreakInATextIsNotWrittenAsANewLine) {
@@ -218,4 +224,103 @@ TEST(ParameterFile, WriteErrorIsReportedAndTheOldFileStays) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(0, WEXITSTATUS(status));
   EXPECT_EQ(kDefaultFile, read_file(path));
+}
+
+// A parameter file that is there but cannot be used is renamed aside before
+// the defaults are written, and reading it never blocks.
+struct UnusableFile {
+  const char *what;
+  void (*make)(const std::string &path);
+  bool unprivileged;  // read without root's permission override
+  mode_t type;        // what is kept aside
+};
+
+class UnusableParameterFile : public testing::TestWithParam<UnusableFile> {};
+
+TEST_P(UnusableParameterFile, IsKeptAsideAndTheDefaultsWritten) {
+  TempDir dir;
+  const std::string path = dir.file("system_para.conf");
+  GetParam().make(path);
+  const bool unprivileged = GetParam().unprivileged;
+  // In a child: a load that waits for a FIFO's writer or reads /dev/zero
+  // for ever is killed after 5 s.
+  const int loaded = robot_test::run_in_child(
+      [&] {
+        if (unprivileged) robot_test::drop_file_permission_override();
+        ui_system_para_t p;
+        std::memset(&p, 0x5a, sizeof(p));
+        ui_system_para_t before = p;
+        int result = 0;
+        robot_test::Captured c =
+            robot_test::capture([&] { result = sys_load_system_parameters(path.c_str(), &p); });
+        return (result == -1 && std::memcmp(&p, &before, sizeof(p)) == 0 ? 1 : 0) |
+               (c.err.find("cannot be used") != std::string::npos &&
+                        c.err.find("kept as " + path + ".bad\n") != std::string::npos
+                    ? 2
+                    : 0);
+      },
+      5);
+  EXPECT_EQ(3, loaded) << "-1: the load blocked; bit 0: it failed with the record untouched, "
+                          "bit 1: it said where the file was kept";
+  struct stat st;
+  ASSERT_EQ(0, lstat((path + ".bad").c_str(), &st)) << "not kept aside";
+  EXPECT_EQ(GetParam().type, st.st_mode & S_IFMT);
+  ui_system_para_t p = defaults();
+  ASSERT_EQ(0, sys_save_system_parameters(path.c_str(), &p));
+  EXPECT_EQ(kDefaultFile, read_file(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnusableParameterFile,
+    testing::Values(
+        UnusableFile{"fifo", [](const std::string &p) { ASSERT_EQ(0, mkfifo(p.c_str(), 0600)); }, false, S_IFIFO},
+        UnusableFile{"directory", [](const std::string &p) { ASSERT_EQ(0, mkdir(p.c_str(), 0700)); }, false, S_IFDIR},
+        UnusableFile{"link_to_dev_zero", [](const std::string &p) { ASSERT_EQ(0, symlink("/dev/zero", p.c_str())); },
+                     false, S_IFLNK},
+        UnusableFile{"unreadable",
+                     [](const std::string &p) {
+                       write_file(p, "year=2031\n");
+                       ASSERT_EQ(0, chmod(p.c_str(), 0));
+                     },
+                     true, S_IFREG},
+        UnusableFile{"too_large",
+                     [](const std::string &p) {
+                       std::string text;
+                       while (text.size() <= 64 * 1024) text += "sound=20\n";
+                       write_file(p, text);
+                     },
+                     false, S_IFREG},
+        UnusableFile{"no_key_value_line", [](const std::string &p) { write_file(p, "hour: 5\nminute: 7\n"); }, false,
+                     S_IFREG}),
+    [](const testing::TestParamInfo<UnusableFile> &i) { return std::string(i.param.what); });
+
+TEST(ParameterFile, AReadOnlyFolderStillTakesTheSavedFile) {
+  TempDir dir;
+  const std::string folder = dir.file("ro");
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+  const std::string path = folder + "/system_para.conf";
+  ui_system_para_t p = defaults();
+  ASSERT_EQ(0, sys_save_system_parameters(path.c_str(), &p));
+  ASSERT_EQ(0, mkfifo((folder + "/fifo.conf").c_str(), 0600));
+  ASSERT_EQ(0, chmod(folder.c_str(), 0500));
+  // No temporary file can be made beside it: the file is rewritten in place;
+  // a FIFO in its place is refused at once.
+  const int saved = robot_test::run_in_child(
+      [&] {
+        robot_test::drop_file_permission_override();
+        ui_system_para_t q = defaults();
+        q.year = 2031;
+        std::strcpy(q.aliyun_api_key, "k");  // shorter than before: the rest goes
+        const int file = sys_save_system_parameters(path.c_str(), &q);
+        const int fifo = sys_save_system_parameters((folder + "/fifo.conf").c_str(), &q);
+        return (file == 0 ? 1 : 0) | (fifo == -1 ? 2 : 0);
+      },
+      5);
+  ASSERT_EQ(0, chmod(folder.c_str(), 0700));
+  EXPECT_EQ(3, saved);
+  ui_system_para_t q = defaults();
+  q.year = 2031;
+  std::strcpy(q.aliyun_api_key, "k");
+  ASSERT_EQ(0, sys_save_system_parameters(dir.file("expected").c_str(), &q));
+  EXPECT_EQ(read_file(dir.file("expected")), read_file(path));
 }

@@ -1,6 +1,8 @@
 #include "test_support.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -117,6 +119,56 @@ void set_safe_environment(const std::string &dir) {
   setenv("ROBOT_MAP_BASE_URL", "https://127.0.0.1:9", 1);
   setenv("LV_LINUX_FBDEV_DEVICE", (dir + "/fb.raw").c_str(), 1);
   setenv("LV_LINUX_EVDEV_POINTER_DEVICE", (dir + "/touch").c_str(), 1);
+}
+
+int run_in_child(int (*fn)(void *), void *arg, int seconds) {
+  fflush(stdout);
+  fflush(stderr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    int result = fn(arg);
+    fflush(stdout);
+    fflush(stderr);
+    _exit(result & 0xff);
+  }
+  if (pid < 0) return -2;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    usleep(10000);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
+void drop_file_permission_override() {
+  struct __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+  struct __user_cap_data_struct data[2] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return;
+  const int caps[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER};
+  for (int cap : caps) {
+    data[cap / 32].effective &= ~(1u << (cap % 32));
+    data[cap / 32].permitted &= ~(1u << (cap % 32));
+  }
+  syscall(SYS_capset, &header, data);
+}
+
+void make_fake_sysfs(const std::string &dir) {
+  std::string gpio = dir + "/fsroot/sys/class/gpio";
+  for (int line : {4, 32, 33, 35, 36}) {
+    std::string d = gpio + "/gpio" + std::to_string(line);
+    std::filesystem::create_directories(d);
+    write_file(d + "/value", "x");
+    write_file(d + "/direction", "in");
+  }
+  write_file(gpio + "/export", "");
+  std::filesystem::create_directories(dir + "/fsroot/sys/class/backlight/backlight");
+  write_file(dir + "/fsroot/sys/class/backlight/backlight/brightness", "");
 }
 
 }  // namespace robot_test

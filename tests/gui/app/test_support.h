@@ -48,6 +48,26 @@ void write_file(const std::string &path, const std::string &text);
 // the clock file and the fake file-system root go under `dir`.
 void set_safe_environment(const std::string &dir);
 
+// Runs `fn` in a child process and gives its result (0..255), or -1 when
+// the child is still running after `seconds` (it is then killed) and -2
+// when it ended otherwise. A call that would block for ever fails a test
+// instead of hanging it.
+int run_in_child(int (*fn)(void *), void *arg, int seconds);
+template <typename F>
+int run_in_child(F fn, int seconds) {
+  return run_in_child([](void *f) { return (*static_cast<F *>(f))(); }, &fn, seconds);
+}
+
+// Gives up the capabilities that let root pass file permission checks, so
+// that an unreadable file or a read-only folder is one for this process
+// too. For a child of run_in_child: it cannot be undone.
+void drop_file_permission_override();
+
+// A fake sysfs under `dir`/fsroot (ROBOT_FS_ROOT of set_safe_environment):
+// the GPIO export file and the five desktop lines (value "x", direction
+// "in"), and the backlight's brightness file.
+void make_fake_sysfs(const std::string &dir);
+
 // Runs `fn` while capturing what it prints on standard output and error.
 struct Captured {
   std::string out;

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace lvtest {
@@ -90,6 +92,28 @@ protected:
     lv_display_t * disp = nullptr;
     lv_indev_t * indev = nullptr;
     std::vector<uint16_t> frame;
+};
+
+/* Test name of a table case from its description, for
+ * INSTANTIATE_TEST_SUITE_P: "long press still clicks" gives
+ * "LongPressStillClicks". */
+struct CaseName {
+    template<class Case>
+    std::string operator()(const ::testing::TestParamInfo<Case> & info) const
+    {
+        std::string out;
+        bool word_start = true;
+        for(const char * c = info.param.name; *c; c++) {
+            unsigned char ch = static_cast<unsigned char>(*c);
+            if(!std::isalnum(ch)) {
+                word_start = true;
+                continue;
+            }
+            out += word_start ? static_cast<char>(std::toupper(ch)) : static_cast<char>(ch);
+            word_start = false;
+        }
+        return out;
+    }
 };
 
 } // namespace lvtest

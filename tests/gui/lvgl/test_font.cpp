@@ -2,6 +2,7 @@
 #include "lvgl_fixture.h"
 
 #include <cstring>
+#include <string>
 
 using lvtest::LvglTest;
 
@@ -46,7 +47,8 @@ TEST_P(CompressedFont, DecodesToTheSameGlyphsAsThePlainFont)
 INSTANTIATE_TEST_SUITE_P(Bpp, CompressedFont,
                          ::testing::Values(FontPair{&test_font_compressed_1, &test_font_plain_1, 1},
                                            FontPair{&test_font_compressed_2, &test_font_plain_2, 2},
-                                           FontPair{&test_font_compressed_4, &test_font_plain_4, 4}));
+                                           FontPair{&test_font_compressed_4, &test_font_plain_4, 4}),
+                         [](const ::testing::TestParamInfo<FontPair> & i) { return "Bpp" + std::to_string(i.param.bpp); });
 #endif
 
 TEST_F(LvglTest, TextSizeFollowsTheFontAndWraps)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+using lvtest::CaseName;
 using lvtest::LvglTest;
 
 namespace {
@@ -64,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PressTable,
     ::testing::Values(PressCase{"tap", 100, {"btn:PRESSED", "btn:RELEASED", "btn:SHORT_CLICKED", "btn:CLICKED"}},
                       PressCase{"long press still clicks", 600,
-                                {"btn:PRESSED", "btn:LONG_PRESSED", "btn:RELEASED", "btn:CLICKED"}}));
+                                {"btn:PRESSED", "btn:LONG_PRESSED", "btn:RELEASED", "btn:CLICKED"}}),
+    CaseName());
 
 TEST_F(LvglTest, GestureFromAChildGoesToTheScreen)
 {
@@ -251,7 +253,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BubbleTable,
                                            BubbleCase{"value changed with flag", true, LV_EVENT_VALUE_CHANGED, true},
                                            BubbleCase{"delete never bubbles", true, LV_EVENT_DELETE, false},
                                            BubbleCase{"size change never bubbles", true, LV_EVENT_SIZE_CHANGED, false},
-                                           BubbleCase{"drawing never bubbles", true, LV_EVENT_DRAW_TASK_ADDED, false}));
+                                           BubbleCase{"drawing never bubbles", true, LV_EVENT_DRAW_TASK_ADDED, false}),
+                         CaseName());
 
 TEST_F(LvglTest, HiddenObjectsAreNeitherDrawnNorPressed)
 {

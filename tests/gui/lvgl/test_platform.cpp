@@ -140,3 +140,52 @@ TEST_F(LvglTest, EvdevReadsTouchesFromAFifo)
     unlink(fifo.c_str());
     rmdir(dir);
 }
+
+/* A mouse-like stream of huge relative motions stays at the ends of the
+ * range: two steps of the largest value add up with saturation, not with a
+ * signed overflow, and the point stays on the screen. */
+TEST_F(LvglTest, EvdevRelativeMotionSaturates)
+{
+    char dir[] = "/tmp/lvgl_evdev_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string fifo = std::string(dir) + "/mouse";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const char * saved = getenv("LV_LINUX_EVDEV_POINTER_DEVICE");
+    std::string saved_path = saved ? saved : "";
+    setenv("LV_LINUX_EVDEV_POINTER_DEVICE", fifo.c_str(), 1);
+    lv_indev_t * ev = lv_evdev_create(LV_INDEV_TYPE_POINTER, "/dev/input/event0");
+    ASSERT_NE(ev, nullptr);
+    lv_indev_delete(indev);
+    indev = nullptr;
+    int wfd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(wfd, 0);
+    lv_screen_load(lv_obj_create(nullptr));
+
+    struct Step {
+        int32_t dx, dy;
+        int32_t x, y; /* where the pointer is then */
+    } steps[] = {
+        {INT32_MAX, INT32_MIN, 319, 0},
+        {INT32_MAX, INT32_MIN, 319, 0},
+        {INT32_MIN, INT32_MAX, 0, 0},   /* from the ends: -1, -1 */
+        {INT32_MIN, INT32_MAX, 0, 239}, /* INT32_MIN, INT32_MAX - 1 */
+        {INT32_MAX, 100, 0, 239},       /* -1, INT32_MAX */
+        {INT32_MAX, 0, 319, 239},
+    };
+    for(const Step & s : steps) {
+        write_ev(wfd, EV_REL, REL_X, s.dx);
+        write_ev(wfd, EV_REL, REL_Y, s.dy);
+        write_ev(wfd, EV_SYN, SYN_REPORT, 0);
+        run(50);
+        lv_point_t p;
+        lv_indev_get_point(ev, &p);
+        EXPECT_EQ(p.x, s.x);
+        EXPECT_EQ(p.y, s.y);
+    }
+
+    close(wfd);
+    setenv("LV_LINUX_EVDEV_POINTER_DEVICE", saved_path.c_str(), 1);
+    lv_indev_delete(ev);
+    unlink(fifo.c_str());
+    rmdir(dir);
+}

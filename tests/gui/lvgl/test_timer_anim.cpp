@@ -4,6 +4,7 @@
 #include <vector>
 
 using lvtest::Clock;
+using lvtest::CaseName;
 using lvtest::LvglTest;
 
 namespace {
@@ -116,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AnimTimeline,
                                            AnimCase{"delayed", 200, 100, 0, 1, 100, 300, 1},
                                            AnimCase{"playback swaps start and end", 0, 100, 100, 1, 0, 200, 1},
                                            AnimCase{"three runs", 0, 100, 0, 3, 100, 300, 3},
-                                           AnimCase{"two runs with playback", 0, 100, 50, 2, 0, 300, 2}));
+                                           AnimCase{"two runs with playback", 0, 100, 50, 2, 0, 300, 2}),
+                         CaseName());
 
 TEST_F(LvglTest, EarlyApplySetsTheStartValueAtOnce)
 {
@@ -159,6 +161,35 @@ TEST_F(LvglTest, DelayedAnimationReplacesARunningOneWhenItStarts)
     run(600);
     EXPECT_EQ(value, 0);
     EXPECT_EQ(lv_anim_count_running(), 0);
+}
+
+TEST_F(LvglTest, AnimationsOfOneVariableInSequenceEachRunWhenTheirDelayPasses)
+{
+    /* Three steps started together, each waiting for the one before: a step
+     * that begins ends only the running ones, never those still waiting. */
+    static int32_t value;
+    static int var;
+    g_completed = 0;
+    value = -1;
+    lv_anim_t a;
+    lv_anim_init(&a);
+    lv_anim_set_var(&a, &var);
+    lv_anim_set_exec_cb(&a, [](void *, int32_t v) { value = v; });
+    lv_anim_set_duration(&a, 100);
+    lv_anim_set_completed_cb(&a, on_completed);
+    lv_anim_set_early_apply(&a, false);
+    for(int i = 0; i < 3; i++) {
+        lv_anim_set_values(&a, 10 * i, 10 * (i + 1));
+        lv_anim_set_delay(&a, 200 * i);
+        lv_anim_start(&a);
+    }
+    /* Each ends at the first animation tick (33 ms) after its time. */
+    run(350);
+    EXPECT_EQ(value, 20);
+    EXPECT_EQ(lv_anim_count_running(), 1);
+    run(300);
+    EXPECT_EQ(value, 30);
+    EXPECT_EQ(g_completed, 3);
 }
 
 TEST_F(LvglTest, AnimationStartedWithoutDelayReplacesTheRunningOneAtOnce)

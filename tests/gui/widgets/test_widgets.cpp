@@ -405,6 +405,31 @@ TEST_F(Widgets, ChineseCalendarShowsLunarNamesInTheCells)
     EXPECT_TRUE(lv_buttonmatrix_has_button_ctrl(m, 7 + 0, LV_BUTTONMATRIX_CTRL_DISABLED)); // 29 December
 }
 
+// The calendar's own festival and month names: a month's first day is named
+// after the month (the eleventh "十一月"), festivals are the calendar's list.
+TEST_F(Widgets, ChineseCalendarNamesFestivalsAndMonths)
+{
+    struct Case {
+        uint16_t y;
+        uint8_t m, d;
+        const char * name;
+    } cases[] = {
+        {2025, 3, 15, "\xE6\xB6\x88\xE8\xB4\xB9\xE8\x8A\x82"},             // 消费节
+        {2025, 12, 20, "\xE5\x8D\x81\xE4\xB8\x80\xE6\x9C\x88"},            // 十一月: lunar 11/1
+        {2025, 10, 1, "\xE5\x88\x9D\xE5\x8D\x81"},                         // 初十: no 国庆节
+        {2025, 12, 25, "\xE5\x88\x9D\xE5\x85\xAD"},                        // 初六: no 圣诞节
+        {2025, 1, 22, "\xE5\xBB\xBF\xE4\xB8\x89"},                         // 廿三: no 小年
+        {2025, 3, 1, "\xE5\x88\x9D\xE4\xBA\x8C"},                          // 初二: no 龙抬头
+        {2025, 1, 7, "\xE8\x85\x8A\xE5\x85\xAB\xE8\x8A\x82"},              // 腊八节
+    };
+    for(const Case & c : cases) {
+        lv_calendar_date_t g = {c.y, c.m, c.d};
+        const char * name = lv_calendar_get_day_name(&g);
+        ASSERT_NE(name, nullptr);
+        EXPECT_STREQ(name, c.name) << c.y << "-" << int(c.m) << "-" << int(c.d);
+    }
+}
+
 TEST_F(Widgets, CalendarHeaderDropdownsChangeTheShownMonth)
 {
     lv_obj_t * cal = lv_calendar_create(scr);
@@ -424,11 +449,12 @@ TEST_F(Widgets, CalendarHeaderDropdownsChangeTheShownMonth)
     lv_obj_t * list = lv_dropdown_get_list(month_dd);
     ASSERT_NE(list, nullptr);
     lv_obj_update_layout(list);
+    // the options are the lines of the list's label, which scrolls with the list
     lv_area_t la;
-    lv_obj_get_content_coords(list, &la);
+    lv_obj_get_coords(lv_obj_get_child(list, 0), &la);
     const lv_font_t * font = lv_obj_get_style_text_font(list, LV_PART_MAIN);
     int32_t row = lv_font_get_line_height(font) + lv_obj_get_style_text_line_space(list, LV_PART_MAIN);
-    h.tap(la.x1 + 10, la.y1 + row * 4 + row / 2); // "05"
+    h.tap(la.x1 + 10, la.y1 + row * 4 + lv_font_get_line_height(font) / 2); // "05"
     h.run(20);
     EXPECT_EQ(lv_calendar_get_showed_date(cal)->month, 5);
     EXPECT_EQ(lv_calendar_get_showed_date(cal)->year, 2025);

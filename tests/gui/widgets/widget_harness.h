@@ -77,9 +77,15 @@ public:
     /** Render now and return the pixel (RGB565) at x, y. */
     uint16_t pixel(int32_t x, int32_t y)
     {
+        return render()[y * kW + x];
+    }
+
+    /** Render the whole screen now and return its pixels (RGB565, rows of kW). */
+    const std::vector<uint16_t> & render()
+    {
         lv_obj_invalidate(lv_screen_active());
         lv_refr_now(disp_);
-        return frame()[y * kW + x];
+        return frame();
     }
 
     static uint16_t rgb565(uint32_t hex)

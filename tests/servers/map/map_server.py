@@ -16,6 +16,13 @@ Modes of the IP location answer (/v3/ip):
   slow       the normal answer after 6 s
   othercert  the certificate is signed by a CA other than cacert.pem's
   newline    a city name with a line break and a further "key=value" in it
+  nullcity   "city" is null
+  emptycity  "city" is an empty text
+  arraycity  "city" is an empty array while "province" names a place
+  nulladcode "adcode" is null
+  status500  the normal body with HTTP status 500
+  big        a normal answer padded to --size bytes in all
+  bigpieces  the same sent in pieces without a length
 """
 import argparse
 import http.server
@@ -29,7 +36,8 @@ import tempfile
 import time
 
 MODES = ["normal", "empty", "nocity", "nonstring", "invalid", "pieces", "slow",
-         "othercert", "newline"]
+         "othercert", "newline", "nullcity", "emptycity", "arraycity", "nulladcode",
+         "status500", "big", "bigpieces"]
 
 
 def openssl(*args, cwd):
@@ -71,6 +79,18 @@ def ip_answer(args):
         ok.update(city="北京市\nhour=99")
     elif args.mode == "invalid":
         return b"{\"status\": \"1\", \"city\": "
+    elif args.mode == "nullcity":
+        ok.update(city=None)
+    elif args.mode == "emptycity":
+        ok.update(city="")
+    elif args.mode == "arraycity":
+        ok.update(city=[])
+    elif args.mode == "nulladcode":
+        ok.update(adcode=None)
+    elif args.mode in ("big", "bigpieces"):
+        ok["pad"] = ""
+        size = len(json.dumps(ok, ensure_ascii=False).encode())
+        ok["pad"] = "p" * (args.size - size)
     return json.dumps(ok, ensure_ascii=False).encode()
 
 
@@ -81,6 +101,7 @@ def main():
     ap.add_argument("--province", default="北京市")
     ap.add_argument("--city", default="北京市")
     ap.add_argument("--adcode", default="110000")
+    ap.add_argument("--size", type=int, default=200000, help="body size of big and bigpieces")
     args = ap.parse_args()
 
     work = tempfile.mkdtemp(prefix="mapsrv-")
@@ -111,21 +132,29 @@ def main():
             if args.mode == "slow":
                 time.sleep(6)
             body = ip_answer(args)
-            self.send_response(200)
+            self.send_response(500 if args.mode == "status500" else 200)
             self.send_header("Content-Type", "application/json;charset=UTF-8")
-            if args.mode == "pieces":
+            if args.mode in ("pieces", "bigpieces"):
                 self.send_header("Transfer-Encoding", "chunked")
                 self.end_headers()
-                for i in range(0, len(body), 7):
-                    piece = body[i:i + 7]
-                    self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
-                    self.wfile.flush()
-                    time.sleep(0.01)
+                step = 7 if args.mode == "pieces" else 4096
+                for i in range(0, len(body), step):
+                    piece = body[i:i + step]
+                    try:
+                        self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+                        self.wfile.flush()
+                    except OSError:
+                        return  # the client stopped reading
+                    if args.mode == "pieces":
+                        time.sleep(0.01)
                 self.wfile.write(b"0\r\n\r\n")
             else:
                 self.send_header("Content-Length", str(len(body)))
                 self.end_headers()
-                self.wfile.write(body)
+                try:
+                    self.wfile.write(body)
+                except OSError:
+                    return  # the client stopped reading
             self.wfile.flush()
 
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)

@@ -9,6 +9,10 @@ Modes:
   zero    a server-mode reply whose transmit time is zero
   client  a full reply in client mode instead of server mode
   other   a valid reply sent from another port
+  unsynchronised  a reply with leap indicator 3 (clock not synchronised)
+  kod     a kiss-o'-death reply (stratum 0, reference "RATE")
+Transmit seconds are sent modulo 2**32, so a --time after 2036-02-07 gives
+the count of the next NTP era.
 Every request received is reported as a line "REQUEST <n>".
 """
 import argparse
@@ -20,11 +24,11 @@ import time
 NTP_EPOCH_OFFSET = 2208988800
 
 
-def reply(t, mode=4, zero=False):
-    secs = 0 if zero else int(t) + NTP_EPOCH_OFFSET
+def reply(t, mode=4, zero=False, leap=0, stratum=1, ref=b"LOCL"):
+    secs = 0 if zero else (int(t) + NTP_EPOCH_OFFSET) % (1 << 32)
     frac = 0 if zero else int((t - int(t)) * (1 << 32))
-    head = bytes([(0 << 6) | (3 << 3) | mode, 1, 0, 0xEC])
-    body = b"\0" * 4 + b"\0" * 4 + b"LOCL"
+    head = bytes([(leap << 6) | (3 << 3) | mode, stratum, 0, 0xEC])
+    body = b"\0" * 4 + b"\0" * 4 + ref
     stamps = struct.pack("!II", secs, frac) * 2 + b"\0" * 8 + struct.pack("!II", secs, frac)
     pkt = head + body + stamps
     assert len(pkt) == 48
@@ -34,7 +38,8 @@ def reply(t, mode=4, zero=False):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--mode", default="answer",
-                    choices=["answer", "short", "drop", "zero", "client", "other"])
+                    choices=["answer", "short", "drop", "zero", "client", "other",
+                             "unsynchronised", "kod"])
     ap.add_argument("--time", type=float, default=None)
     args = ap.parse_args()
 
@@ -59,6 +64,10 @@ def main():
             sock.sendto(reply(t, mode=3), peer)
         elif args.mode == "other":
             other.sendto(reply(t), peer)
+        elif args.mode == "unsynchronised":
+            sock.sendto(reply(t, leap=3), peer)
+        elif args.mode == "kod":
+            sock.sendto(reply(t, stratum=0, ref=b"RATE"), peer)
 
 
 if __name__ == "__main__":

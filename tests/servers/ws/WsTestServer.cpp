@@ -25,6 +25,8 @@ struct Conn {
   bool held = false;
   std::string pending;       // bytes read while held
   bool closed = false;
+  bool paused = false;   // PauseReading
+  bool reading = false;  // a read is under way
   char buffer[16384];
 };
 
@@ -58,6 +60,8 @@ struct WsTestServer::Impl {
   void Read(const std::shared_ptr<Conn>& conn);
   void Feed(const std::shared_ptr<Conn>& conn, const char* data, size_t len);
   void Shut(const std::shared_ptr<Conn>& conn);
+  void FloodBatch(const std::shared_ptr<Conn>& conn, int opcode, std::shared_ptr<const std::string> payload,
+                  size_t left);
 };
 
 WsTestServer::WsTestServer() : impl_(new Impl(*this)) {
@@ -178,17 +182,41 @@ void WsTestServer::Impl::Shut(const std::shared_ptr<Conn>& conn) {
 }
 
 void WsTestServer::Impl::Read(const std::shared_ptr<Conn>& conn) {
+  conn->reading = true;
   conn->socket.async_read_some(
       asio::buffer(conn->buffer),
       [this, conn](const boost::system::error_code& ec, size_t n) {
+        conn->reading = false;
         if (ec) {
           if (conn->ws) conn->ws->eof();
           Shut(conn);
           return;
         }
         Feed(conn, conn->buffer, n);
-        if (!conn->closed) Read(conn);
+        if (!conn->closed && !conn->paused) Read(conn);
       });
+}
+
+void WsTestServer::Impl::FloodBatch(const std::shared_ptr<Conn>& conn, int opcode,
+                                    std::shared_ptr<const std::string> payload, size_t left) {
+  for (int i = 0; i < 256 && left > 0; ++i, --left) {
+    if (conn->closed) return;
+    websocketpp::lib::error_code ec;
+    if (opcode == websocketpp::frame::opcode::ping)
+      conn->ws->ping(*payload, ec);
+    else
+      ec = conn->ws->send(*payload, static_cast<websocketpp::frame::opcode::value>(opcode));
+    if (ec) return;
+  }
+  if (conn->closed) return;
+  if (left > 0) {
+    asio::post(io, [this, conn, opcode, payload, left] { FloodBatch(conn, opcode, payload, left); });
+    return;
+  }
+  Event e{Event::kFloodDone};
+  e.connection = conn->id;
+  e.opcode = opcode;
+  owner.Record(e);
 }
 
 void WsTestServer::Impl::Feed(const std::shared_ptr<Conn>& conn, const char* data,
@@ -296,6 +324,23 @@ void WsTestServer::Close(int code, const std::string& reason, int connection) {
 void WsTestServer::Drop(int connection) {
   asio::post(impl_->io, [this, connection] {
     if (auto conn = impl_->Find(connection)) impl_->Shut(conn);
+  });
+}
+
+void WsTestServer::Flood(int opcode, const std::string& payload, size_t count, int connection) {
+  auto shared = std::make_shared<const std::string>(payload);
+  asio::post(impl_->io, [this, opcode, shared, count, connection] {
+    auto conn = impl_->Find(connection);
+    if (conn && !conn->closed) impl_->FloodBatch(conn, opcode, shared, count);
+  });
+}
+
+void WsTestServer::PauseReading(bool paused, int connection) {
+  asio::post(impl_->io, [this, paused, connection] {
+    auto conn = impl_->Find(connection);
+    if (!conn) return;
+    conn->paused = paused;
+    if (!paused && !conn->reading && !conn->closed) impl_->Read(conn);
   });
 }
 

@@ -26,6 +26,7 @@ struct Event {
     kPong,        // a pong frame (opcode 10)
     kClose,       // a close frame from the client: close_code, close_reason
     kDisconnect,  // the TCP connection ended
+    kFloodDone,   // the last frame of a Flood has been sent
   };
   explicit Event(Kind k) : kind(k) {}
   Kind kind;
@@ -65,6 +66,14 @@ class WsTestServer {
   void Close(int code, const std::string& reason, int connection = 0);
   // Drops the TCP connection without a close frame.
   void Drop(int connection = 0);
+  // Sends `count` frames of one opcode (1 text, 2 binary, 9 ping) with the
+  // same payload, as fast as the connection takes them, in batches so that
+  // other operations and events interleave; it ends early when the
+  // connection goes.
+  void Flood(int opcode, const std::string& payload, size_t count, int connection = 0);
+  // Stops (or resumes) reading from the connection, as a peer that never
+  // reads: what the client sends then piles up in the client.
+  void PauseReading(bool paused, int connection = 0);
 
   std::vector<Event> Events() const;
   // Waits until pred holds for the recorded events; false on time-out.

@@ -21,6 +21,7 @@ const char* KindName(wstest::Event::Kind kind) {
     case wstest::Event::kPong: return "PONG";
     case wstest::Event::kClose: return "CLOSE";
     case wstest::Event::kDisconnect: return "DISCONNECT";
+    case wstest::Event::kFloodDone: return "FLOOD_DONE";
   }
   return "?";
 }
@@ -99,6 +100,12 @@ int main() {
     else if (cmd == "refuse") server.SetRefuse(Rest(in) == "on");
     else if (cmd == "hold") server.SetHold(Rest(in) == "on");
     else if (cmd == "release") server.Release();
+    else if (cmd == "flood") {
+      int opcode = 1;
+      size_t count = 0;
+      in >> opcode >> count;
+      server.Flood(opcode, Unescape(Rest(in)), count);
+    } else if (cmd == "reading") server.PauseReading(Rest(in) == "off");
     else if (cmd == "quit") break;
     else if (!cmd.empty()) {
       std::lock_guard<std::mutex> lock(out_mutex);

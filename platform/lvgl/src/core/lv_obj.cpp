@@ -306,7 +306,6 @@ static void lv_obj_event(const lv_obj_class_t *, lv_event_t * e)
             lv_draw_rect_dsc_init(&d);
             /* Outline, shadow and a post-drawn border come later or are drawn here separately. */
             lv_obj_init_draw_rect_dsc(obj, LV_PART_MAIN, &d);
-            if(d.border_post) d.border_width = 0;
             d.outline_width = 0;
             lv_draw_rect(layer, &d, &obj->coords);
             break;
@@ -321,6 +320,7 @@ static void lv_obj_event(const lv_obj_class_t *, lv_event_t * e)
             d.shadow_width = 0;
             d.shadow_opa = LV_OPA_TRANSP;
             if(!d.border_post) d.border_width = 0;
+            d.border_post = 0;
             if(d.border_width > 0 || d.outline_width > 0) lv_draw_rect(layer, &d, &obj->coords);
             /* Scroll bars while scrolling. */
             lv_area_t hor, ver;

@@ -8,6 +8,8 @@
 
 #include <string.h>
 
+#include <vector>
+
 namespace {
 
 int32_t class_w_def(const lv_obj_class_t * c)
@@ -237,74 +239,218 @@ void layout_obj(lv_obj_t * obj, int32_t w, int32_t h, int32_t x1, int32_t y1)
     }
 }
 
-int32_t flex_offset(lv_flex_align_t place, int32_t free_space, int32_t n, int32_t * gap_extra)
+/* Start offset and extra gap of `cnt` items of `content` size placed in `max` by `place`. */
+void place_content(lv_flex_align_t place, int32_t max, int32_t content, int32_t cnt, int32_t * start, int32_t * gap)
 {
-    *gap_extra = 0;
-    if(free_space <= 0 && place >= LV_FLEX_ALIGN_SPACE_EVENLY) return 0;
+    if(cnt <= 1 && (place == LV_FLEX_ALIGN_SPACE_AROUND || place == LV_FLEX_ALIGN_SPACE_EVENLY))
+        place = LV_FLEX_ALIGN_CENTER;
     switch(place) {
-        case LV_FLEX_ALIGN_END: return free_space;
-        case LV_FLEX_ALIGN_CENTER: return free_space / 2;
-        case LV_FLEX_ALIGN_SPACE_EVENLY:
-            *gap_extra = free_space / (n + 1);
-            return *gap_extra;
-        case LV_FLEX_ALIGN_SPACE_AROUND:
-            *gap_extra = n > 0 ? free_space / n : 0;
-            return *gap_extra / 2;
+        case LV_FLEX_ALIGN_CENTER:
+            *gap = 0;
+            *start += (max - content) / 2;
+            break;
+        case LV_FLEX_ALIGN_END:
+            *gap = 0;
+            *start += max - content;
+            break;
         case LV_FLEX_ALIGN_SPACE_BETWEEN:
-            *gap_extra = n > 1 ? free_space / (n - 1) : 0;
-            return 0;
-        default: return 0;
+            if(cnt > 1) *gap = (max - content) / (cnt - 1);
+            break;
+        case LV_FLEX_ALIGN_SPACE_AROUND:
+            *gap += (max - content) / cnt;
+            *start += *gap / 2;
+            break;
+        case LV_FLEX_ALIGN_SPACE_EVENLY:
+            *gap = (max - content) / (cnt + 1);
+            *start += *gap;
+            break;
+        default:
+            *gap = 0;
+            break;
     }
 }
 
+struct FlexItem {
+    lv_obj_t * obj;
+    int32_t w, h;        /* size before growing */
+    uint8_t grow;
+    int32_t min, max;    /* main-axis bounds of a growing item */
+    int32_t final_size;
+    bool clamped;
+};
+
+struct FlexTrack {
+    uint32_t first, end; /* items [first, end) of the list */
+    int32_t fix_main;    /* fixed items and gaps */
+    int32_t grow_min;
+    int32_t cross;
+    int32_t main;
+    uint32_t grow_cnt;
+};
+
+int32_t div_round_closest(int32_t a, int32_t b)
+{
+    return (a + b / 2) / b;
+}
+
+/* Flex rows or columns: items in tracks (wrapped when the main size is
+ * fixed), growing items sharing the free space, tracks and items placed by
+ * the three alignments. */
 void flex_place(lv_obj_t * obj, int32_t cx, int32_t cy, int32_t cw, int32_t ch)
 {
     lv_flex_flow_t flow = lv_obj_get_style_flex_flow(obj, 0);
     bool row = !(flow & LV_FLEX_COLUMN);
+    bool wrap = (flow & LV_FLEX_WRAP) != 0;
     bool rev = (flow & LV_FLEX_REVERSE) != 0;
     lv_flex_align_t main_place = lv_obj_get_style_flex_main_place(obj, 0);
     lv_flex_align_t cross_place = lv_obj_get_style_flex_cross_place(obj, 0);
-    int32_t gap = row ? lv_obj_get_style_pad_column(obj, 0) : lv_obj_get_style_pad_row(obj, 0);
-    uint32_t cnt = lv_obj_get_child_count(obj);
-    int32_t main_total = row ? cw : ch;
-    int32_t cross_total = row ? ch : cw;
+    lv_flex_align_t track_place = lv_obj_get_style_flex_track_place(obj, 0);
+    int32_t track_gap = row ? lv_obj_get_style_pad_row(obj, 0) : lv_obj_get_style_pad_column(obj, 0);
+    int32_t item_gap = row ? lv_obj_get_style_pad_column(obj, 0) : lv_obj_get_style_pad_row(obj, 0);
+    int32_t max_main = row ? cw : ch;
+    int32_t max_cross = row ? ch : cw;
+    /* a content-sized container hugs its tracks */
+    if((row && style_h(obj) == LV_SIZE_CONTENT) || (!row && style_w(obj) == LV_SIZE_CONTENT)) track_place = LV_FLEX_ALIGN_START;
+    if(wrap && ((row && style_w(obj) == LV_SIZE_CONTENT) || (!row && style_h(obj) == LV_SIZE_CONTENT))) wrap = false;
 
-    int32_t used = 0, n = 0, grow_sum = 0;
-    for(uint32_t i = 0; i < cnt; i++) {
-        lv_obj_t * c = obj->spec_attr->children[i];
+    uint32_t cnt = lv_obj_get_child_count(obj);
+    FlexItem stack_items[16];
+    FlexItem * items = stack_items;
+    std::vector<FlexItem> heap;
+    if(cnt > 16) {
+        heap.resize(cnt);
+        items = heap.data();
+    }
+    uint32_t n = 0;
+    for(uint32_t k = 0; k < cnt; k++) {
+        lv_obj_t * c = obj->spec_attr->children[rev ? cnt - 1 - k : k];
         if(!in_layout(c)) continue;
-        uint8_t g = lv_obj_get_style_flex_grow(c, 0);
-        if(g) grow_sum += g;
-        else used += row ? calc_w(c, cw) : calc_h(c, ch);
-        n++;
+        FlexItem & it = items[n++];
+        it.obj = c;
+        it.w = calc_w(c, cw);
+        it.h = calc_h(c, ch);
+        it.grow = lv_obj_get_style_flex_grow(c, 0);
+        it.clamped = false;
+        it.final_size = 0;
+        if(it.grow) {
+            int32_t ref = row ? cw : ch;
+            it.min = lv_pct_to_px(row ? lv_obj_get_style_min_width(c, 0) : lv_obj_get_style_min_height(c, 0), ref);
+            it.max = lv_pct_to_px(row ? lv_obj_get_style_max_width(c, 0) : lv_obj_get_style_max_height(c, 0), ref);
+        }
     }
     if(n == 0) return;
-    used += gap * (n - 1);
-    int32_t free_space = main_total - used;
-    int32_t gap_extra = 0;
-    int32_t pos = grow_sum ? 0 : flex_offset(main_place, free_space, n, &gap_extra);
-    for(uint32_t k = 0; k < cnt; k++) {
-        uint32_t i = rev ? cnt - 1 - k : k;
-        lv_obj_t * c = obj->spec_attr->children[i];
-        if(!in_layout(c)) continue;
-        uint8_t g = lv_obj_get_style_flex_grow(c, 0);
-        int32_t ww = calc_w(c, cw), hh = calc_h(c, ch);
-        if(g && grow_sum) {
-            int32_t share = free_space > 0 ? free_space * g / grow_sum : 0;
-            if(row) ww = share;
-            else hh = share;
+    auto main_of = [row](const FlexItem & it) {
+        int32_t m = row ? lv_obj_get_style_margin_left(it.obj, 0) + lv_obj_get_style_margin_right(it.obj, 0)
+                        : lv_obj_get_style_margin_top(it.obj, 0) + lv_obj_get_style_margin_bottom(it.obj, 0);
+        return (row ? it.w : it.h) + m;
+    };
+    auto cross_of = [row](const FlexItem & it) {
+        int32_t m = row ? lv_obj_get_style_margin_top(it.obj, 0) + lv_obj_get_style_margin_bottom(it.obj, 0)
+                        : lv_obj_get_style_margin_left(it.obj, 0) + lv_obj_get_style_margin_right(it.obj, 0);
+        return (row ? it.h : it.w) + m;
+    };
+    auto find_track = [&](uint32_t first, FlexTrack & t) {
+        t.first = first;
+        t.fix_main = 0;
+        t.grow_min = 0;
+        t.cross = 0;
+        t.grow_cnt = 0;
+        uint32_t i = first;
+        for(; i < n; i++) {
+            const FlexItem & it = items[i];
+            if(i != first && lv_obj_has_flag(it.obj, LV_OBJ_FLAG_FLEX_IN_NEW_TRACK)) break;
+            int32_t gap = i != first ? item_gap : 0;
+            if(it.grow) {
+                if(wrap && t.fix_main + t.grow_min + it.min + gap > max_main) break;
+                t.grow_min += it.min;
+                t.fix_main += gap;
+                t.grow_cnt++;
+            }
+            else {
+                if(wrap && t.fix_main + t.grow_min + main_of(it) + gap > max_main) break;
+                t.fix_main += main_of(it) + gap;
+            }
+            t.cross = LV_MAX(t.cross, cross_of(it));
         }
-        int32_t msize = row ? ww : hh;
-        int32_t csize = row ? hh : ww;
-        int32_t cpos = 0;
-        if(cross_place == LV_FLEX_ALIGN_CENTER) cpos = (cross_total - csize) / 2;
-        else if(cross_place == LV_FLEX_ALIGN_END) cpos = cross_total - csize;
-        int32_t x = row ? cx + pos : cx + cpos;
-        int32_t y = row ? cy + cpos : cy + pos;
-        x += lv_obj_get_style_translate_x(c, 0);
-        y += lv_obj_get_style_translate_y(c, 0);
-        layout_obj(c, ww, hh, x, y);
-        pos += msize + gap + gap_extra;
+        if(i == first) {
+            /* at least one item in a track */
+            t.cross = cross_of(items[i]);
+            t.fix_main = main_of(items[i]);
+            t.grow_cnt = items[i].grow ? 1 : 0;
+            i++;
+        }
+        t.end = i;
+        t.main = t.grow_cnt ? max_main : t.fix_main;
+    };
+
+    int32_t cross_pos = 0, track_extra_gap = 0;
+    if(track_place != LV_FLEX_ALIGN_START) {
+        int32_t total = 0, tracks = 0;
+        for(uint32_t first = 0; first < n;) {
+            FlexTrack t;
+            find_track(first, t);
+            total += t.cross + track_gap;
+            tracks++;
+            first = t.end;
+        }
+        if(tracks) total -= track_gap;
+        place_content(track_place, max_cross, total, tracks, &cross_pos, &track_extra_gap);
+    }
+
+    for(uint32_t first = 0; first < n;) {
+        FlexTrack t;
+        find_track(first, t);
+        /* growing items share what the fixed ones leave, within their bounds */
+        bool again = t.grow_cnt > 0;
+        while(again) {
+            again = false;
+            int32_t sum = 0, space = t.main - t.fix_main;
+            for(uint32_t i = t.first; i < t.end; i++) {
+                if(!items[i].grow) continue;
+                if(!items[i].clamped) sum += items[i].grow;
+                else space -= items[i].final_size;
+            }
+            for(uint32_t i = t.first; i < t.end; i++) {
+                FlexItem & it = items[i];
+                if(!it.grow || it.clamped) continue;
+                int32_t size = div_round_closest(space * it.grow, sum);
+                it.final_size = LV_CLAMP(it.min, size, it.max);
+                if(it.final_size != size) {
+                    it.clamped = true;
+                    again = true;
+                    break;
+                }
+                sum -= it.grow;
+                space -= it.final_size;
+            }
+        }
+        int32_t main_pos = 0, place_gap = 0;
+        place_content(main_place, max_main, t.main, static_cast<int32_t>(t.end - t.first), &main_pos, &place_gap);
+        for(uint32_t i = t.first; i < t.end; i++) {
+            FlexItem & it = items[i];
+            int32_t ww = it.w, hh = it.h;
+            if(it.grow) {
+                if(row) ww = it.final_size;
+                else hh = it.final_size;
+            }
+            int32_t csize = row ? hh : ww;
+            int32_t mc1 = row ? lv_obj_get_style_margin_top(it.obj, 0) : lv_obj_get_style_margin_left(it.obj, 0);
+            int32_t mc2 = row ? lv_obj_get_style_margin_bottom(it.obj, 0) : lv_obj_get_style_margin_right(it.obj, 0);
+            int32_t mm1 = row ? lv_obj_get_style_margin_left(it.obj, 0) : lv_obj_get_style_margin_top(it.obj, 0);
+            int32_t mm2 = row ? lv_obj_get_style_margin_right(it.obj, 0) : lv_obj_get_style_margin_bottom(it.obj, 0);
+            int32_t cpos;
+            if(cross_place == LV_FLEX_ALIGN_CENTER) cpos = (((t.cross + 1) & ~1) - csize) / 2 + (mc1 - mc2) / 2;
+            else if(cross_place == LV_FLEX_ALIGN_END) cpos = t.cross - csize - mc2;
+            else cpos = mc1;
+            int32_t tx = lv_pct_to_px(lv_obj_get_style_translate_x(it.obj, 0), ww);
+            int32_t ty = lv_pct_to_px(lv_obj_get_style_translate_y(it.obj, 0), hh);
+            int32_t x = row ? cx + main_pos + mm1 : cx + cross_pos + cpos;
+            int32_t y = row ? cy + cross_pos + cpos : cy + main_pos + mm1;
+            layout_obj(it.obj, ww, hh, x + tx, y + ty);
+            main_pos += (row ? ww : hh) + item_gap + place_gap + mm1 + mm2;
+        }
+        cross_pos += t.cross + track_extra_gap + track_gap;
+        first = t.end;
     }
 }
 
@@ -719,29 +865,43 @@ void lv_obj_scroll_by(lv_obj_t * obj, int32_t dx, int32_t dy, lv_anim_enable_t a
 
 void lv_obj_scroll_by_bounded(lv_obj_t * obj, int32_t dx, int32_t dy, lv_anim_enable_t anim_en)
 {
-    int32_t st = lv_obj_get_scroll_top(obj), sb = lv_obj_get_scroll_bottom(obj);
-    int32_t sl = lv_obj_get_scroll_left(obj), sr = lv_obj_get_scroll_right(obj);
-    /* dy > 0 moves the content down: at most back to the top. */
-    if(dy > 0) dy = LV_MIN(dy, LV_MAX(st, 0));
-    else dy = LV_MAX(dy, -LV_MAX(sb, 0));
-    if(dx > 0) dx = LV_MIN(dx, LV_MAX(sl, 0));
-    else dx = LV_MAX(dx, -LV_MAX(sr, 0));
-    lv_obj_scroll_by(obj, dx, dy, anim_en);
+    if(dx == 0 && dy == 0) return;
+    /* the bounds need the final sizes */
+    lv_obj_update_layout(obj);
+    /* no further than the content reaches */
+    int32_t x_cur = -lv_obj_get_scroll_x(obj);
+    int32_t x = x_cur + dx;
+    if(x > 0) x = 0;
+    if(x < 0) {
+        int32_t max = LV_MAX(lv_obj_get_scroll_left(obj) + lv_obj_get_scroll_right(obj), 0);
+        if(x < -max) x = -max;
+    }
+    int32_t y_cur = -lv_obj_get_scroll_y(obj);
+    int32_t y = y_cur + dy;
+    if(y > 0) y = 0;
+    if(y < 0) {
+        int32_t max = LV_MAX(lv_obj_get_scroll_top(obj) + lv_obj_get_scroll_bottom(obj), 0);
+        if(y < -max) y = -max;
+    }
+    dx = x - x_cur;
+    dy = y - y_cur;
+    if(dx || dy) lv_obj_scroll_by(obj, dx, dy, anim_en);
 }
 
 void lv_obj_scroll_to(lv_obj_t * obj, int32_t x, int32_t y, lv_anim_enable_t anim_en)
 {
-    lv_obj_scroll_by(obj, lv_obj_get_scroll_x(obj) - x, lv_obj_get_scroll_y(obj) - y, anim_en);
+    lv_obj_scroll_to_x(obj, x, anim_en);
+    lv_obj_scroll_to_y(obj, y, anim_en);
 }
 
 void lv_obj_scroll_to_x(lv_obj_t * obj, int32_t x, lv_anim_enable_t anim_en)
 {
-    lv_obj_scroll_by(obj, lv_obj_get_scroll_x(obj) - x, 0, anim_en);
+    lv_obj_scroll_by_bounded(obj, lv_obj_get_scroll_x(obj) - x, 0, anim_en);
 }
 
 void lv_obj_scroll_to_y(lv_obj_t * obj, int32_t y, lv_anim_enable_t anim_en)
 {
-    lv_obj_scroll_by(obj, 0, lv_obj_get_scroll_y(obj) - y, anim_en);
+    lv_obj_scroll_by_bounded(obj, 0, lv_obj_get_scroll_y(obj) - y, anim_en);
 }
 
 void lv_obj_scroll_to_view(lv_obj_t * obj, lv_anim_enable_t anim_en)
@@ -784,23 +944,93 @@ void lv_obj_get_scrollbar_area(lv_obj_t * obj, lv_area_t * hor, lv_area_t * ver)
     if(!lv_obj_has_flag(obj, LV_OBJ_FLAG_SCROLLABLE)) return;
     lv_scrollbar_mode_t sm = lv_obj_get_scrollbar_mode(obj);
     if(sm == LV_SCROLLBAR_MODE_OFF) return;
-    bool scrolling = lv_obj_is_scrolling(obj);
-    if((sm == LV_SCROLLBAR_MODE_ACTIVE || sm == LV_SCROLLBAR_MODE_AUTO) && !scrolling) return;
+    /* ACTIVE: only while an input device scrolls the object */
+    lv_indev_t * indev = lv_indev_get_next(nullptr);
+    if(sm == LV_SCROLLBAR_MODE_ACTIVE) {
+        while(indev && lv_indev_get_scroll_obj(indev) != obj) indev = lv_indev_get_next(indev);
+        if(indev == nullptr) return;
+    }
     int32_t st = lv_obj_get_scroll_top(obj), sb = lv_obj_get_scroll_bottom(obj);
-    int32_t h = lv_obj_get_height(obj);
-    int32_t content_h = h + LV_MAX(st, 0) + LV_MAX(sb, 0);
-    if(content_h <= h && sm != LV_SCROLLBAR_MODE_ON) return;
-    if(!(lv_obj_get_scroll_dir(obj) & LV_DIR_VER)) return;
-    int32_t w = lv_obj_get_style_width(obj, LV_PART_SCROLLBAR);
-    if(w <= 0) w = 4;
-    int32_t pad = lv_obj_get_style_pad_right(obj, LV_PART_SCROLLBAR);
-    int32_t track = h - 2 * pad;
-    int32_t len = content_h > 0 ? LV_MAX(track * h / content_h, 10) : track;
-    int32_t pos = content_h > h ? (track - len) * LV_MAX(st, 0) / (content_h - h) : 0;
-    ver->x2 = obj->coords.x2 - pad;
-    ver->x1 = ver->x2 - w + 1;
-    ver->y1 = obj->coords.y1 + pad + pos;
-    ver->y2 = ver->y1 + len - 1;
+    int32_t sl = lv_obj_get_scroll_left(obj), sr = lv_obj_get_scroll_right(obj);
+    lv_dir_t dir = lv_obj_get_scroll_dir(obj);
+    /* AUTO: whenever the content reaches beyond the object */
+    bool ver_draw = (dir & LV_DIR_VER) &&
+                    (sm == LV_SCROLLBAR_MODE_ON || (sm == LV_SCROLLBAR_MODE_AUTO && (st > 0 || sb > 0)) ||
+                     (sm == LV_SCROLLBAR_MODE_ACTIVE && lv_indev_get_scroll_dir(indev) == LV_DIR_VER));
+    bool hor_draw = (dir & LV_DIR_HOR) &&
+                    (sm == LV_SCROLLBAR_MODE_ON || (sm == LV_SCROLLBAR_MODE_AUTO && (sl > 0 || sr > 0)) ||
+                     (sm == LV_SCROLLBAR_MODE_ACTIVE && lv_indev_get_scroll_dir(indev) == LV_DIR_HOR));
+    if(!hor_draw && !ver_draw) return;
+    if(lv_obj_get_style_bg_opa(obj, LV_PART_SCROLLBAR) < LV_OPA_MIN &&
+       lv_obj_get_style_border_opa(obj, LV_PART_SCROLLBAR) < LV_OPA_MIN) return;
+
+    int32_t top = lv_obj_get_style_pad_top(obj, LV_PART_SCROLLBAR);
+    int32_t bottom = lv_obj_get_style_pad_bottom(obj, LV_PART_SCROLLBAR);
+    int32_t left = lv_obj_get_style_pad_left(obj, LV_PART_SCROLLBAR);
+    int32_t right = lv_obj_get_style_pad_right(obj, LV_PART_SCROLLBAR);
+    int32_t thickness = lv_obj_get_style_width(obj, LV_PART_SCROLLBAR);
+    int32_t min_size = LV_DPX(10);
+    int32_t obj_h = lv_obj_get_height(obj), obj_w = lv_obj_get_width(obj);
+    int32_t ver_space = ver_draw ? thickness : 0;
+    int32_t hor_space = hor_draw ? thickness : 0;
+
+    int32_t content_h = obj_h + st + sb;
+    if(ver_draw && content_h) {
+        ver->y1 = obj->coords.y1;
+        ver->y2 = obj->coords.y2;
+        ver->x2 = obj->coords.x2 - right;
+        ver->x1 = ver->x2 - thickness + 1;
+        int32_t track = obj_h - top - bottom - hor_space;
+        int32_t len = LV_MAX(track * obj_h / content_h, min_size);
+        int32_t rem = track - len;
+        int32_t scroll_h = content_h - obj_h;
+        if(scroll_h <= 0) {
+            ver->y1 = obj->coords.y1 + top;
+            ver->y2 = obj->coords.y2 - bottom - hor_space - 1;
+        }
+        else {
+            int32_t y = rem - rem * sb / scroll_h;
+            ver->y1 = obj->coords.y1 + y + top;
+            ver->y2 = ver->y1 + len - 1;
+            if(ver->y1 < obj->coords.y1 + top) {
+                ver->y1 = obj->coords.y1 + top;
+                if(ver->y1 + min_size > ver->y2) ver->y2 = ver->y1 + min_size;
+            }
+            if(ver->y2 > obj->coords.y2 - hor_space - bottom) {
+                ver->y2 = obj->coords.y2 - hor_space - bottom;
+                if(ver->y2 - min_size < ver->y1) ver->y1 = ver->y2 - min_size;
+            }
+        }
+    }
+
+    int32_t content_w = obj_w + sl + sr;
+    if(hor_draw && content_w) {
+        hor->y2 = obj->coords.y2 - bottom;
+        hor->y1 = hor->y2 - thickness + 1;
+        hor->x1 = obj->coords.x1;
+        hor->x2 = obj->coords.x2;
+        int32_t track = obj_w - left - right - ver_space;
+        int32_t len = LV_MAX(track * obj_w / content_w, min_size);
+        int32_t rem = track - len;
+        int32_t scroll_w = content_w - obj_w;
+        if(scroll_w <= 0) {
+            hor->x1 = obj->coords.x1 + left;
+            hor->x2 = obj->coords.x2 - right - ver_space - 1;
+        }
+        else {
+            int32_t x = rem - rem * sr / scroll_w;
+            hor->x1 = obj->coords.x1 + x + left;
+            hor->x2 = hor->x1 + len - 1;
+            if(hor->x1 < obj->coords.x1 + left) {
+                hor->x1 = obj->coords.x1 + left;
+                if(hor->x1 + min_size > hor->x2) hor->x2 = hor->x1 + min_size;
+            }
+            if(hor->x2 > obj->coords.x2 - ver_space - right) {
+                hor->x2 = obj->coords.x2 - ver_space - right;
+                if(hor->x2 - min_size < hor->x1) hor->x1 = hor->x2 - min_size;
+            }
+        }
+    }
 }
 
 void lv_obj_scrollbar_invalidate(lv_obj_t * obj)

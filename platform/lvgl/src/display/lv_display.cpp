@@ -35,36 +35,30 @@ void scr_load_internal(lv_obj_t * scr)
     lv_obj_invalidate(scr);
 }
 
+/* The new screen's animation begins: it becomes the active one. */
 void scr_load_anim_start(lv_anim_t * a)
 {
     lv_obj_t * scr = static_cast<lv_obj_t *>(a->var);
     lv_display_t * d = lv_obj_get_display(scr);
     d->prev_scr = d->act_scr;
     d->act_scr = scr;
-    if(d->prev_scr) lv_obj_send_event(d->prev_scr, LV_EVENT_SCREEN_UNLOAD_START, nullptr);
     lv_obj_send_event(d->act_scr, LV_EVENT_SCREEN_LOAD_START, nullptr);
-    lv_obj_invalidate(scr);
 }
 
+/* The new screen's animation ended: the load is complete. */
 void scr_anim_completed(lv_anim_t * a)
 {
     lv_obj_t * var = static_cast<lv_obj_t *>(a->var);
     lv_display_t * d = lv_obj_get_display(var);
     if(d == nullptr) return;
-    lv_obj_remove_local_style_prop(var, LV_STYLE_OPA, 0);
-    lv_obj_t * prev = d->prev_scr;
     lv_obj_send_event(d->act_scr, LV_EVENT_SCREEN_LOADED, nullptr);
-    if(prev) lv_obj_send_event(prev, LV_EVENT_SCREEN_UNLOADED, nullptr);
+    if(d->prev_scr) lv_obj_send_event(d->prev_scr, LV_EVENT_SCREEN_UNLOADED, nullptr);
+    if(d->prev_scr && d->del_prev) lv_obj_delete(d->prev_scr);
     d->prev_scr = nullptr;
     d->draw_prev_over_act = 0;
     d->scr_to_load = nullptr;
-    if(prev && d->del_prev) lv_obj_delete(prev);
+    lv_obj_remove_local_style_prop(var, LV_STYLE_OPA, 0);
     if(d->act_scr) lv_obj_invalidate(d->act_scr);
-}
-
-void new_scr_anim_completed(lv_anim_t * a)
-{
-    lv_obj_remove_local_style_prop(static_cast<lv_obj_t *>(a->var), LV_STYLE_OPA, 0);
 }
 
 void area_join_all(lv_display_t * d)
@@ -531,44 +525,39 @@ void lv_screen_load_anim(lv_obj_t * new_scr, lv_screen_load_anim_t anim_type, ui
     lv_obj_t * act = d->act_scr;
     if(act == new_scr || d->scr_to_load == new_scr) return;
 
-    /* A load still running: finish it at once. */
-    if(d->prev_scr) {
-        lv_anim_delete(d->prev_scr, nullptr);
-        lv_anim_delete(d->act_scr, nullptr);
-        lv_obj_t * prev = d->prev_scr;
-        d->prev_scr = nullptr;
-        d->draw_prev_over_act = 0;
-        lv_obj_set_pos(act, 0, 0);
-        lv_obj_remove_local_style_prop(act, LV_STYLE_OPA, 0);
-        if(d->del_prev) lv_obj_delete(prev);
-        d->scr_to_load = nullptr;
-    }
-    else if(d->scr_to_load && act != d->scr_to_load) {
+    /* A load whose animation has not begun yet completes at once. */
+    if(d->scr_to_load && act != d->scr_to_load) {
         lv_obj_t * pending = d->scr_to_load;
-        lv_anim_delete(pending, nullptr);
-        if(act) lv_anim_delete(act, nullptr);
         scr_load_internal(pending);
+        lv_anim_delete(pending, nullptr);
         lv_obj_set_pos(pending, 0, 0);
         lv_obj_remove_local_style_prop(pending, LV_STYLE_OPA, 0);
-        if(d->del_prev && act) lv_obj_delete(act);
-        act = pending;
+        d->prev_scr = nullptr;
+        d->draw_prev_over_act = 0;
+        d->scr_to_load = nullptr;
+        act = d->act_scr;
     }
-    act = d->act_scr;
-
+    /* The screen an animation is still taking out goes now, without its events. */
+    if(d->prev_scr && d->del_prev) {
+        lv_obj_t * prev = d->prev_scr;
+        d->prev_scr = nullptr;
+        lv_obj_delete(prev);
+    }
     d->scr_to_load = new_scr;
     d->draw_prev_over_act = is_out_anim(anim_type) ? 1 : 0;
     d->del_prev = auto_del ? 1 : 0;
 
+    /* no other animation on the screens, both in their normal place */
     lv_anim_delete(new_scr, nullptr);
-    if(act) lv_anim_delete(act, nullptr);
+    if(d->act_scr) lv_anim_delete(d->act_scr, nullptr);
     lv_obj_set_pos(new_scr, 0, 0);
     lv_obj_remove_local_style_prop(new_scr, LV_STYLE_OPA, 0);
-    if(act) {
-        lv_obj_set_pos(act, 0, 0);
-        lv_obj_remove_local_style_prop(act, LV_STYLE_OPA, 0);
+    if(d->act_scr) {
+        lv_obj_set_pos(d->act_scr, 0, 0);
+        lv_obj_remove_local_style_prop(d->act_scr, LV_STYLE_OPA, 0);
     }
 
-    if((time == 0 && delay == 0) || act == nullptr) {
+    if(time == 0 && delay == 0) {
         scr_load_internal(new_scr);
         if(auto_del && act) lv_obj_delete(act);
         return;
@@ -579,45 +568,88 @@ void lv_screen_load_anim(lv_obj_t * new_scr, lv_screen_load_anim_t anim_type, ui
     lv_anim_init(&a_new);
     lv_anim_set_var(&a_new, new_scr);
     lv_anim_set_start_cb(&a_new, scr_load_anim_start);
-    lv_anim_set_completed_cb(&a_new, new_scr_anim_completed);
+    lv_anim_set_completed_cb(&a_new, scr_anim_completed);
     lv_anim_set_duration(&a_new, time);
     lv_anim_set_delay(&a_new, delay);
-    lv_anim_set_early_apply(&a_new, false);
-    lv_anim_set_exec_cb(&a_new, set_x_anim);
-    lv_anim_set_values(&a_new, 0, 0);
 
     lv_anim_init(&a_old);
-    lv_anim_set_var(&a_old, act);
-    lv_anim_set_completed_cb(&a_old, scr_anim_completed);
+    lv_anim_set_var(&a_old, d->act_scr);
     lv_anim_set_duration(&a_old, time);
     lv_anim_set_delay(&a_old, delay);
-    lv_anim_set_early_apply(&a_old, false);
-    lv_anim_set_exec_cb(&a_old, set_x_anim);
-    lv_anim_set_values(&a_old, 0, 0);
 
     switch(anim_type) {
-        case LV_SCR_LOAD_ANIM_OVER_LEFT: lv_anim_set_values(&a_new, w, 0); break;
-        case LV_SCR_LOAD_ANIM_OVER_RIGHT: lv_anim_set_values(&a_new, -w, 0); break;
-        case LV_SCR_LOAD_ANIM_OVER_TOP: lv_anim_set_exec_cb(&a_new, set_y_anim); lv_anim_set_values(&a_new, h, 0); break;
-        case LV_SCR_LOAD_ANIM_OVER_BOTTOM: lv_anim_set_exec_cb(&a_new, set_y_anim); lv_anim_set_values(&a_new, -h, 0); break;
-        case LV_SCR_LOAD_ANIM_MOVE_LEFT: lv_anim_set_values(&a_new, w, 0); lv_anim_set_values(&a_old, 0, -w); break;
-        case LV_SCR_LOAD_ANIM_MOVE_RIGHT: lv_anim_set_values(&a_new, -w, 0); lv_anim_set_values(&a_old, 0, w); break;
+        case LV_SCR_LOAD_ANIM_NONE:
+            /* only the delay: the values stay */
+            lv_anim_set_exec_cb(&a_new, set_x_anim);
+            lv_anim_set_values(&a_new, 0, 0);
+            break;
+        case LV_SCR_LOAD_ANIM_OVER_LEFT:
+            lv_anim_set_exec_cb(&a_new, set_x_anim);
+            lv_anim_set_values(&a_new, w, 0);
+            break;
+        case LV_SCR_LOAD_ANIM_OVER_RIGHT:
+            lv_anim_set_exec_cb(&a_new, set_x_anim);
+            lv_anim_set_values(&a_new, -w, 0);
+            break;
+        case LV_SCR_LOAD_ANIM_OVER_TOP:
+            lv_anim_set_exec_cb(&a_new, set_y_anim);
+            lv_anim_set_values(&a_new, h, 0);
+            break;
+        case LV_SCR_LOAD_ANIM_OVER_BOTTOM:
+            lv_anim_set_exec_cb(&a_new, set_y_anim);
+            lv_anim_set_values(&a_new, -h, 0);
+            break;
+        case LV_SCR_LOAD_ANIM_MOVE_LEFT:
+            lv_anim_set_exec_cb(&a_new, set_x_anim);
+            lv_anim_set_values(&a_new, w, 0);
+            lv_anim_set_exec_cb(&a_old, set_x_anim);
+            lv_anim_set_values(&a_old, 0, -w);
+            break;
+        case LV_SCR_LOAD_ANIM_MOVE_RIGHT:
+            lv_anim_set_exec_cb(&a_new, set_x_anim);
+            lv_anim_set_values(&a_new, -w, 0);
+            lv_anim_set_exec_cb(&a_old, set_x_anim);
+            lv_anim_set_values(&a_old, 0, w);
+            break;
         case LV_SCR_LOAD_ANIM_MOVE_TOP:
-            lv_anim_set_exec_cb(&a_new, set_y_anim); lv_anim_set_values(&a_new, h, 0);
-            lv_anim_set_exec_cb(&a_old, set_y_anim); lv_anim_set_values(&a_old, 0, -h);
+            lv_anim_set_exec_cb(&a_new, set_y_anim);
+            lv_anim_set_values(&a_new, h, 0);
+            lv_anim_set_exec_cb(&a_old, set_y_anim);
+            lv_anim_set_values(&a_old, 0, -h);
             break;
         case LV_SCR_LOAD_ANIM_MOVE_BOTTOM:
-            lv_anim_set_exec_cb(&a_new, set_y_anim); lv_anim_set_values(&a_new, -h, 0);
-            lv_anim_set_exec_cb(&a_old, set_y_anim); lv_anim_set_values(&a_old, 0, h);
+            lv_anim_set_exec_cb(&a_new, set_y_anim);
+            lv_anim_set_values(&a_new, -h, 0);
+            lv_anim_set_exec_cb(&a_old, set_y_anim);
+            lv_anim_set_values(&a_old, 0, h);
             break;
-        case LV_SCR_LOAD_ANIM_FADE_IN: lv_anim_set_exec_cb(&a_new, set_opa_anim); lv_anim_set_values(&a_new, 0, 255); break;
-        case LV_SCR_LOAD_ANIM_FADE_OUT: lv_anim_set_exec_cb(&a_old, set_opa_anim); lv_anim_set_values(&a_old, 255, 0); break;
-        case LV_SCR_LOAD_ANIM_OUT_LEFT: lv_anim_set_values(&a_old, 0, -w); break;
-        case LV_SCR_LOAD_ANIM_OUT_RIGHT: lv_anim_set_values(&a_old, 0, w); break;
-        case LV_SCR_LOAD_ANIM_OUT_TOP: lv_anim_set_exec_cb(&a_old, set_y_anim); lv_anim_set_values(&a_old, 0, -h); break;
-        case LV_SCR_LOAD_ANIM_OUT_BOTTOM: lv_anim_set_exec_cb(&a_old, set_y_anim); lv_anim_set_values(&a_old, 0, h); break;
-        default: break;
+        case LV_SCR_LOAD_ANIM_FADE_IN:
+            lv_anim_set_exec_cb(&a_new, set_opa_anim);
+            lv_anim_set_values(&a_new, LV_OPA_TRANSP, LV_OPA_COVER);
+            break;
+        case LV_SCR_LOAD_ANIM_FADE_OUT:
+            lv_anim_set_exec_cb(&a_old, set_opa_anim);
+            lv_anim_set_values(&a_old, LV_OPA_COVER, LV_OPA_TRANSP);
+            break;
+        case LV_SCR_LOAD_ANIM_OUT_LEFT:
+            lv_anim_set_exec_cb(&a_old, set_x_anim);
+            lv_anim_set_values(&a_old, 0, -w);
+            break;
+        case LV_SCR_LOAD_ANIM_OUT_RIGHT:
+            lv_anim_set_exec_cb(&a_old, set_x_anim);
+            lv_anim_set_values(&a_old, 0, w);
+            break;
+        case LV_SCR_LOAD_ANIM_OUT_TOP:
+            lv_anim_set_exec_cb(&a_old, set_y_anim);
+            lv_anim_set_values(&a_old, 0, -h);
+            break;
+        case LV_SCR_LOAD_ANIM_OUT_BOTTOM:
+            lv_anim_set_exec_cb(&a_old, set_y_anim);
+            lv_anim_set_values(&a_old, 0, h);
+            break;
     }
+    /* the old screen starts leaving now; the new one arrives with the animation's first step */
+    if(act) lv_obj_send_event(act, LV_EVENT_SCREEN_UNLOAD_START, nullptr);
     lv_anim_start(&a_new);
     lv_anim_start(&a_old);
 }

@@ -219,7 +219,16 @@ void lv_draw_rect(lv_layer_t * layer, const lv_draw_rect_dsc_t * dsc, const lv_a
         f.color = dsc->bg_color;
         f.opa = dsc->bg_opa;
         f.grad = dsc->bg_grad;
-        lv_draw_fill(layer, &f, coords);
+        /* Under an opaque border the background stops 1 px short, so no
+         * background shows through the border's anti-aliased corners. */
+        lv_area_t bg = *coords;
+        if(dsc->border_width > 1 && dsc->border_opa >= LV_OPA_MAX && dsc->radius != 0) {
+            if(dsc->border_side & LV_BORDER_SIDE_LEFT) bg.x1++;
+            if(dsc->border_side & LV_BORDER_SIDE_TOP) bg.y1++;
+            if(dsc->border_side & LV_BORDER_SIDE_RIGHT) bg.x2--;
+            if(dsc->border_side & LV_BORDER_SIDE_BOTTOM) bg.y2--;
+        }
+        lv_draw_fill(layer, &f, &bg);
     }
     if(dsc->bg_image_src && dsc->bg_image_opa > LV_OPA_MIN) {
         lv_image_src_t t = lv_image_src_get_type(dsc->bg_image_src);
@@ -265,7 +274,8 @@ void lv_draw_rect(lv_layer_t * layer, const lv_draw_rect_dsc_t * dsc, const lv_a
             lv_draw_label(layer, &ld, &a);
         }
     }
-    if(dsc->border_width > 0 && dsc->border_opa > LV_OPA_MIN && dsc->border_side != LV_BORDER_SIDE_NONE) {
+    if(dsc->border_width > 0 && dsc->border_opa > LV_OPA_MIN && dsc->border_side != LV_BORDER_SIDE_NONE &&
+       !dsc->border_post) {
         lv_draw_border_dsc_t b;
         lv_draw_border_dsc_init(&b);
         b.base = dsc->base;
@@ -398,7 +408,7 @@ void lv_image_buf_get_transformed_area(lv_area_t * res, int32_t w, int32_t h, in
         x2 = LV_MAX(x2, q.x);
         y2 = LV_MAX(y2, q.y);
     }
-    lv_area_set(res, x1 - 1, y1 - 1, x2, y2);
+    lv_area_set(res, x1 - 2, y1 - 2, x2 + 2, y2 + 2);
 }
 
 uint32_t lv_draw_buf_width_to_stride(uint32_t w, lv_color_format_t cf)

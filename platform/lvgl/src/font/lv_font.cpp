@@ -3,6 +3,7 @@
  * Font access with fallback fonts, and the built-in bitmap font format.
  */
 #include "lv_font.h"
+#include "../../lv_conf.h"
 #include "lv_font_fmt_txt.h"
 #include "../draw/lv_draw_buf.h"
 #include "../misc/lv_log.h"
@@ -37,7 +38,7 @@ bool lv_font_get_glyph_dsc(const lv_font_t * font_p, lv_font_glyph_dsc_t * dsc_o
         dsc_out->ofs_x = 0;
         dsc_out->ofs_y = 0;
         dsc_out->format = LV_FONT_GLYPH_FORMAT_NONE;
-        dsc_out->is_placeholder = (letter >= 0x20 && letter != 0x200B && letter != 0xFEFF) ? 1 : 0;
+        dsc_out->is_placeholder = (LV_USE_FONT_PLACEHOLDER && letter >= 0x20 && letter != 0x200B && letter != 0xFEFF) ? 1 : 0;
         if(!dsc_out->is_placeholder) {
             dsc_out->box_w = 0;
             dsc_out->adv_w = 0;

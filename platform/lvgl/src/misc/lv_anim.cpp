@@ -48,12 +48,15 @@ void exec_value(lv_anim_t * a, int32_t v)
     if(!a->deleted && a->custom_exec_cb) a->custom_exec_cb(a, v);
 }
 
-/* Another animation of the same variable and callback gives way to a that starts now. */
+/* Another animation of the same variable and callback that already runs (or
+ * applied its start value early) gives way to a that starts now; one still
+ * waiting for its delay stays. */
 void remove_concurrent(lv_anim_t * a)
 {
     if(a->exec_cb == nullptr && a->custom_exec_cb == nullptr) return;
     for(lv_anim_t * o = g_head; o; o = o->next) {
         if(o == a || o->deleted) continue;
+        if(o->act_time < 0 && !o->early_apply) continue;
         if(o->var != a->var) continue;
         if(a->exec_cb && o->exec_cb != a->exec_cb) continue;
         if(!a->exec_cb && o->custom_exec_cb != a->custom_exec_cb) continue;
@@ -189,12 +192,12 @@ lv_anim_t * lv_anim_start(const lv_anim_t * a)
             n->start_value += shift;
             n->end_value += shift;
         }
-        exec_value(n, n->start_value);
+        /* applied without becoming the current value: the first step applies its value again */
+        if(n->exec_cb) n->exec_cb(n->var, n->start_value);
+        if(!n->deleted && n->custom_exec_cb) n->custom_exec_cb(n, n->start_value);
     }
-    if(g_timer) {
-        lv_timer_resume(g_timer);
-        if(lv_timer_get_paused(g_timer) == false && g_head == n && n->next == nullptr) lv_timer_reset(g_timer);
-    }
+    /* A timer that waited paused runs at the next handler call; a running one keeps its pace. */
+    if(g_timer) lv_timer_resume(g_timer);
     return n;
 }
 
@@ -330,8 +333,8 @@ int32_t lv_anim_path_ease_in_out(const lv_anim_t * a) { return bezier_path(a, 0.
 
 int32_t lv_anim_path_overshoot(const lv_anim_t * a)
 {
-    int32_t t = lv_map(a->act_time, 0, a->duration, 0, LV_ANIM_RESOLUTION);
-    return path_value(a, lv_bezier3(t, 0, 1000, 1300, 1024));
+    int32_t t = lv_map(a->act_time, 0, a->duration, 0, LV_BEZIER_VAL_MAX);
+    return path_value(a, lv_cubic_bezier(t, 341, 0, 683, 1300));
 }
 
 int32_t lv_anim_path_bounce(const lv_anim_t * a)

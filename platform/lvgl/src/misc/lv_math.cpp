@@ -7,41 +7,88 @@
 
 int32_t lv_trigo_sin(int16_t angle)
 {
+    /* sine of whole degrees in 1/32767 steps, the extremes rounded to 1 (32768) */
+    static int16_t table[91];
+    static bool ready = false;
+    if(!ready) {
+        for(int i = 0; i <= 90; i++) table[i] = static_cast<int16_t>(lround(sin(i * M_PI / 180.0) * 32767.0));
+        ready = true;
+    }
     int32_t a = angle % 360;
     if(a < 0) a += 360;
-    return static_cast<int32_t>(lround(sin(a * M_PI / 180.0) * LV_TRIGO_SIN_MAX));
+    int32_t r;
+    if(a < 90) r = table[a];
+    else if(a < 180) r = table[180 - a];
+    else if(a < 270) r = -table[a - 180];
+    else r = -table[360 - a];
+    if(r == 32767) return 32768;
+    if(r == -32767) return -32768;
+    return r;
 }
 
 int32_t lv_bezier3(int32_t t, int32_t u0, uint32_t u1, int32_t u2, int32_t u3)
 {
-    int64_t t_rem = 1024 - t;
-    int64_t t_rem2 = (t_rem * t_rem) >> 10;
-    int64_t t_rem3 = (t_rem2 * t_rem) >> 10;
-    int64_t t2 = (static_cast<int64_t>(t) * t) >> 10;
-    int64_t t3 = (t2 * t) >> 10;
-    int64_t v1 = (t_rem3 * u0) >> 10;
-    int64_t v2 = (3 * t_rem2 * t * static_cast<int64_t>(u1)) >> 20;
-    int64_t v3 = (3 * t_rem * t2 * u2) >> 20;
-    int64_t v4 = (t3 * u3) >> 10;
-    return static_cast<int32_t>(v1 + v2 + v3 + v4);
+    (void)u0;
+    (void)u3;
+    return lv_cubic_bezier(t, 341, static_cast<int32_t>(u1), 683, u2);
+}
+
+namespace {
+constexpr int32_t kBezierShift = 10;
+
+/* a*t^3 + b*t^2 + c*t in 1/1024 fixed point */
+int32_t bezier_poly(int32_t t, int32_t a, int32_t b, int32_t c)
+{
+    int64_t r = a;
+    r = (r * t) >> kBezierShift;
+    r = ((r + b) * t) >> kBezierShift;
+    r = ((r + c) * t) >> kBezierShift;
+    return static_cast<int32_t>(r);
+}
 }
 
 int32_t lv_cubic_bezier(int32_t x, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
-    if(x <= 0) return 0;
-    if(x >= LV_BEZIER_VAL_MAX) return LV_BEZIER_VAL_MAX;
-    const double X = static_cast<double>(x) / LV_BEZIER_VAL_MAX;
-    const double ax1 = static_cast<double>(x1) / LV_BEZIER_VAL_MAX, ax2 = static_cast<double>(x2) / LV_BEZIER_VAL_MAX;
-    const double ay1 = static_cast<double>(y1) / LV_BEZIER_VAL_MAX, ay2 = static_cast<double>(y2) / LV_BEZIER_VAL_MAX;
-    auto bx = [&](double t) { double u = 1 - t; return 3 * u * u * t * ax1 + 3 * u * t * t * ax2 + t * t * t; };
-    auto by = [&](double t) { double u = 1 - t; return 3 * u * u * t * ay1 + 3 * u * t * t * ay2 + t * t * t; };
-    double lo = 0, hi = 1, t = X;
-    for(int i = 0; i < 40; i++) {
-        t = (lo + hi) / 2;
-        if(bx(t) < X) lo = t;
-        else hi = t;
+    /* the curve's parameter for x found by Newton steps, bisection when they stall; then y at it */
+    if(x == 0 || x == LV_BEZIER_VAL_MAX) return x;
+    const int32_t cx = 3 * x1;
+    const int32_t bx = 3 * (x2 - x1) - cx;
+    const int32_t ax = (1 << kBezierShift) - cx - bx;
+    const int32_t cy = 3 * y1;
+    const int32_t by = 3 * (y2 - y1) - cy;
+    const int32_t ay = (1 << kBezierShift) - cy - by;
+
+    int32_t t = x;
+    bool found = false;
+    for(int i = 0; i < 8; i++) {
+        const int32_t xs = bezier_poly(t, ax, bx, cx) - x;
+        if(LV_ABS(xs) <= 1) {
+            found = true;
+            break;
+        }
+        int64_t d = ax;
+        d = (3 * d * t) >> kBezierShift;
+        d = ((d + 2 * bx) * t) >> kBezierShift;
+        d += cx;
+        if(LV_ABS(d) <= 1) break;
+        const int64_t step = (static_cast<int64_t>(xs) * (1 << kBezierShift)) / d;
+        if(step == 0) break;
+        t -= static_cast<int32_t>(step);
     }
-    return static_cast<int32_t>(lround(by(t) * LV_BEZIER_VAL_MAX));
+    if(!found) {
+        int32_t tl = 0;
+        int32_t tr = 1 << kBezierShift;
+        t = x;
+        while(tl < tr) {
+            const int32_t xs = bezier_poly(t, ax, bx, cx);
+            if(LV_ABS(xs - x) <= 1) break;
+            if(x > xs) tl = t;
+            else tr = t;
+            t = (tr - tl) / 2 + tl;
+            if(t == tl) break;
+        }
+    }
+    return bezier_poly(t, ay, by, cy);
 }
 
 uint16_t lv_atan2(int x, int y)

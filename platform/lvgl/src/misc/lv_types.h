@@ -52,7 +52,7 @@ typedef enum {
 
 typedef uintptr_t lv_uintptr_t;
 typedef intptr_t lv_intptr_t;
-typedef float lv_value_precise_t;
+typedef int32_t lv_value_precise_t;
 
 typedef struct _lv_obj_t lv_obj_t;
 typedef struct _lv_obj_class_t lv_obj_class_t;

@@ -61,6 +61,16 @@ void open_device(Evdev * d)
     }
 }
 
+/* Relative motion adds up with saturation: a stream of huge steps stays at
+ * the ends of the range instead of overflowing. */
+int32_t add_saturated(int32_t a, int32_t b)
+{
+    const int64_t sum = static_cast<int64_t>(a) + b;
+    if(sum > INT32_MAX) return INT32_MAX;
+    if(sum < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(sum);
+}
+
 int32_t map_axis(int32_t v, int32_t mn, int32_t mx, int32_t res)
 {
     if(mx == mn) return v;
@@ -82,8 +92,8 @@ void read_cb(lv_indev_t * indev, lv_indev_data_t * data)
             break; /* no data now, or the writer of a FIFO is gone */
         }
         if(in.type == EV_REL) {
-            if(in.code == REL_X) d->x += in.value;
-            else if(in.code == REL_Y) d->y += in.value;
+            if(in.code == REL_X) d->x = add_saturated(d->x, in.value);
+            else if(in.code == REL_Y) d->y = add_saturated(d->y, in.value);
         }
         else if(in.type == EV_ABS) {
             if(in.code == ABS_X || in.code == ABS_MT_POSITION_X) d->x = in.value;

@@ -55,8 +55,9 @@ static void update_areas(lv_obj_t * obj)
     lv_buttonmatrix_t * btnm = (lv_buttonmatrix_t *)obj;
     if(btnm->btn_cnt == 0 || btnm->map_p == NULL) return;
 
-    int32_t pleft = lv_obj_get_style_pad_left(obj, LV_PART_MAIN);
-    int32_t ptop = lv_obj_get_style_pad_top(obj, LV_PART_MAIN);
+    int32_t bw = lv_obj_get_style_border_width(obj, LV_PART_MAIN);
+    int32_t pleft = lv_obj_get_style_pad_left(obj, LV_PART_MAIN) + bw;
+    int32_t ptop = lv_obj_get_style_pad_top(obj, LV_PART_MAIN) + bw;
     int32_t prow = lv_obj_get_style_pad_row(obj, LV_PART_MAIN);
     int32_t pcol = lv_obj_get_style_pad_column(obj, LV_PART_MAIN);
     int32_t max_w = lv_obj_get_content_width(obj);
@@ -80,7 +81,7 @@ static void update_areas(lv_obj_t * obj)
         }
         int32_t y1 = ptop + (max_h_no_gap * (int32_t)row) / (int32_t)btnm->row_cnt + (int32_t)row * prow;
         int32_t y2 = ptop + (max_h_no_gap * ((int32_t)row + 1)) / (int32_t)btnm->row_cnt + (int32_t)row * prow - 1;
-        int32_t max_w_no_gap = max_w - pcol * ((int32_t)cnt - 1);
+        int32_t max_w_no_gap = LV_MAX(max_w - pcol * ((int32_t)cnt - 1), 0);
         uint32_t unit_acc = 0;
         for(uint32_t i = 0; i < cnt; i++) {
             uint32_t u = button_width_units(btnm->ctrl_bits[first_btn + i]);
@@ -365,11 +366,12 @@ static void draw_main(lv_event_t * e)
         lv_point_t size;
         lv_text_get_size(&size, txt, label_dsc.font, label_dsc.letter_space, label_dsc.line_space, LV_COORD_MAX,
                          label_dsc.flag);
+        /* the text centred in the button; its area one pixel larger than the text */
         lv_area_t txt_area;
         txt_area.x1 = area.x1 + (lv_area_get_width(&area) - size.x) / 2;
         txt_area.y1 = area.y1 + (lv_area_get_height(&area) - size.y) / 2;
-        txt_area.x2 = txt_area.x1 + size.x - 1;
-        txt_area.y2 = txt_area.y1 + size.y - 1;
+        txt_area.x2 = txt_area.x1 + size.x;
+        txt_area.y2 = txt_area.y1 + size.y;
         label_dsc.text = txt;
         label_dsc.align = LV_TEXT_ALIGN_CENTER;
         lv_draw_label(layer, &label_dsc, &txt_area);

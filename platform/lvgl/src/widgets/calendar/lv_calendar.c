@@ -164,8 +164,11 @@ void lv_calendar_set_showed_date(lv_obj_t * obj, uint32_t year, uint32_t month)
     cal->showed_date.month = (uint8_t)month;
     cal->showed_date.day = 1;
     update_days(obj);
-    /* headers follow the shown month */
-    lv_obj_send_event(obj, LV_EVENT_VALUE_CHANGED, NULL);
+    /* the other children are headers: they follow the shown month */
+    for(uint32_t i = 0; i < lv_obj_get_child_count(obj); i++) {
+        lv_obj_t * child = lv_obj_get_child(obj, (int32_t)i);
+        if(child != cal->btnm) lv_obj_send_event(child, LV_EVENT_VALUE_CHANGED, obj);
+    }
 }
 
 void lv_calendar_set_highlighted_dates(lv_obj_t * obj, lv_calendar_date_t highlighted[], size_t date_num)
@@ -231,43 +234,34 @@ lv_result_t lv_calendar_get_pressed_date(const lv_obj_t * obj, lv_calendar_date_
     return LV_RESULT_OK;
 }
 
-/* Looks of the cells: day names and days of other months plain and grey,
- * today with a border, highlighted days tinted. */
+/* Looks of the cells: day names and days of other months without
+ * background and border (the theme greys their text), highlighted days
+ * tinted, today framed in the primary colour. */
 static void draw_task_added_event_cb(lv_event_t * e)
 {
     lv_obj_t * btnm = lv_event_get_current_target(e);
     lv_draw_task_t * task = lv_event_get_draw_task(e);
     lv_draw_dsc_base_t * base = lv_draw_task_get_draw_dsc(task);
     if(base == NULL || base->part != LV_PART_ITEMS) return;
-    uint32_t id = base->id1;
-    bool day_name = id < 7;
-    bool other_month = lv_buttonmatrix_has_button_ctrl(btnm, id, LV_BUTTONMATRIX_CTRL_DISABLED) && !day_name;
-    bool today = lv_buttonmatrix_has_button_ctrl(btnm, id, LV_CALENDAR_CTRL_TODAY);
-    bool highlighted = lv_buttonmatrix_has_button_ctrl(btnm, id, LV_CALENDAR_CTRL_HIGHLIGHT);
-    lv_color_t primary = lv_palette_main(LV_PALETTE_BLUE);
-
     lv_draw_fill_dsc_t * fill = lv_draw_task_get_fill_dsc(task);
-    if(fill) {
-        if(day_name) fill->opa = LV_OPA_TRANSP;
-        else if(highlighted) {
-            fill->color = primary;
-            fill->opa = LV_OPA_40;
-        }
-        else if(other_month) fill->opa = LV_OPA_TRANSP;
-    }
     lv_draw_border_dsc_t * border = lv_draw_task_get_border_dsc(task);
-    if(border) {
-        if(today) {
-            border->color = primary;
-            border->width = 2;
-            border->opa = LV_OPA_COVER;
-            border->side = LV_BORDER_SIDE_FULL;
-        }
-        else if(day_name || other_month) border->opa = LV_OPA_TRANSP;
+    if(fill == NULL && border == NULL) return;
+    uint32_t id = base->id1;
+    if(id < 7 || lv_buttonmatrix_has_button_ctrl(btnm, id, LV_BUTTONMATRIX_CTRL_DISABLED)) {
+        if(fill) fill->opa = LV_OPA_TRANSP;
+        if(border) border->opa = LV_OPA_TRANSP;
     }
-    lv_draw_label_dsc_t * label = lv_draw_task_get_label_dsc(task);
-    if(label) {
-        if(day_name || other_month) label->color = lv_palette_main(LV_PALETTE_GREY);
-        else if(today) label->color = primary;
+    lv_color_t primary = lv_theme_get_color_primary(btnm);
+    if(lv_buttonmatrix_has_button_ctrl(btnm, id, LV_CALENDAR_CTRL_HIGHLIGHT)) {
+        if(border) border->color = primary;
+        if(fill) {
+            fill->opa = lv_buttonmatrix_get_selected_button(btnm) == id ? LV_OPA_70 : LV_OPA_40;
+            fill->color = primary;
+        }
+    }
+    if(lv_buttonmatrix_has_button_ctrl(btnm, id, LV_CALENDAR_CTRL_TODAY) && border) {
+        border->opa = LV_OPA_COVER;
+        border->color = primary;
+        border->width += 1;
     }
 }

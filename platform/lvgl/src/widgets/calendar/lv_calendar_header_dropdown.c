@@ -73,10 +73,6 @@ static void header_constructor(const lv_obj_class_t * class_p, lv_obj_t * obj)
     lv_obj_t * calendar = lv_obj_get_parent(obj);
     lv_obj_move_to_index(obj, 0);
     lv_obj_set_flex_flow(obj, LV_FLEX_FLOW_ROW);
-    lv_obj_remove_flag(obj, LV_OBJ_FLAG_SCROLLABLE);
-    lv_obj_set_style_pad_all(obj, 0, 0);
-    lv_obj_set_style_border_width(obj, 0, 0);
-    lv_obj_set_style_bg_opa(obj, LV_OPA_TRANSP, 0);
 
     lv_obj_t * year_dd = lv_dropdown_create(obj);
     lv_dropdown_set_options_static(year_dd, get_default_year_list());
@@ -88,7 +84,8 @@ static void header_constructor(const lv_obj_class_t * class_p, lv_obj_t * obj)
     lv_obj_add_event_cb(month_dd, month_event_cb, LV_EVENT_VALUE_CHANGED, calendar);
     lv_obj_set_flex_grow(month_dd, 1);
 
-    lv_obj_add_event_cb(calendar, calendar_changed_cb, LV_EVENT_VALUE_CHANGED, obj);
+    /* the calendar tells its headers when it shows another month */
+    lv_obj_add_event_cb(obj, calendar_changed_cb, LV_EVENT_VALUE_CHANGED, NULL);
     refresh(obj);
 }
 
@@ -132,6 +129,5 @@ static void month_event_cb(lv_event_t * e)
 
 static void calendar_changed_cb(lv_event_t * e)
 {
-    /* also called for day clicks bubbling from the days; refreshing is harmless */
-    refresh(lv_event_get_user_data(e));
+    refresh(lv_event_get_current_target(e));
 }

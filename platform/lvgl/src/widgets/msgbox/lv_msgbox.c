@@ -77,15 +77,10 @@ lv_obj_t * lv_msgbox_create(lv_obj_t * parent)
 {
     bool modal = parent == NULL;
     if(modal) {
-        /* a clickable, dimmed cover of the whole screen under the box */
+        /* a clickable cover of the whole screen under the box (the theme dims it) */
         parent = create_part(&lv_msgbox_backdrop_class, lv_layer_top());
         lv_obj_remove_flag(parent, LV_OBJ_FLAG_IGNORE_LAYOUT);
-        lv_obj_add_flag(parent, LV_OBJ_FLAG_CLICKABLE);
-        lv_obj_set_style_bg_color(parent, lv_palette_main(LV_PALETTE_GREY), 0);
-        lv_obj_set_style_bg_opa(parent, LV_OPA_50, 0);
-        lv_obj_set_style_border_width(parent, 0, 0);
-        lv_obj_set_style_radius(parent, 0, 0);
-        lv_obj_set_style_pad_all(parent, 0, 0);
+        lv_obj_set_size(parent, LV_PCT(100), LV_PCT(100));
     }
 
     lv_obj_t * obj = create_part(MY_CLASS, parent);
@@ -94,15 +89,10 @@ lv_obj_t * lv_msgbox_create(lv_obj_t * parent)
     mbox->footer = NULL;
     mbox->title = NULL;
     lv_obj_set_flex_flow(obj, LV_FLEX_FLOW_COLUMN);
-    lv_obj_remove_flag(obj, LV_OBJ_FLAG_SCROLLABLE);
-    if(modal) lv_obj_center(obj);
 
     mbox->content = create_part(&lv_msgbox_content_class, obj);
     lv_obj_set_flex_flow(mbox->content, LV_FLEX_FLOW_COLUMN);
-    lv_obj_set_style_bg_opa(mbox->content, LV_OPA_TRANSP, 0);
-    lv_obj_set_style_border_width(mbox->content, 0, 0);
-    lv_obj_set_style_pad_all(mbox->content, 0, 0);
-    lv_obj_remove_flag(mbox->content, LV_OBJ_FLAG_CLICKABLE);
+    lv_obj_center(obj);
     return obj;
 }
 
@@ -111,14 +101,10 @@ static lv_obj_t * get_header(lv_obj_t * obj)
     lv_msgbox_t * mbox = (lv_msgbox_t *)obj;
     if(mbox->header == NULL) {
         mbox->header = create_part(&lv_msgbox_header_class, obj);
-        lv_obj_move_to_index(mbox->header, 0);
+        lv_obj_set_size(mbox->header, lv_pct(100), lv_display_get_dpi(lv_obj_get_display(obj)) / 3);
         lv_obj_set_flex_flow(mbox->header, LV_FLEX_FLOW_ROW);
         lv_obj_set_flex_align(mbox->header, LV_FLEX_ALIGN_START, LV_FLEX_ALIGN_CENTER, LV_FLEX_ALIGN_CENTER);
-        lv_obj_set_style_bg_opa(mbox->header, LV_OPA_TRANSP, 0);
-        lv_obj_set_style_border_width(mbox->header, 0, 0);
-        lv_obj_set_style_pad_all(mbox->header, 0, 0);
-        lv_obj_remove_flag(mbox->header, LV_OBJ_FLAG_SCROLLABLE);
-        lv_obj_remove_flag(mbox->header, LV_OBJ_FLAG_CLICKABLE);
+        lv_obj_move_to_index(mbox->header, 0);
     }
     return mbox->header;
 }
@@ -130,7 +116,6 @@ lv_obj_t * lv_msgbox_add_title(lv_obj_t * obj, const char * title)
     if(mbox->title == NULL) {
         mbox->title = lv_label_create(header);
         lv_obj_set_flex_grow(mbox->title, 1);
-        lv_obj_move_to_index(mbox->title, 0);
     }
     lv_label_set_text(mbox->title, title);
     return mbox->title;
@@ -138,13 +123,14 @@ lv_obj_t * lv_msgbox_add_title(lv_obj_t * obj, const char * title)
 
 lv_obj_t * lv_msgbox_add_header_button(lv_obj_t * obj, const void * icon)
 {
-    lv_obj_t * header = get_header(obj);
-    lv_obj_t * btn = create_part(&lv_msgbox_header_button_class, header);
-    lv_obj_remove_flag(btn, LV_OBJ_FLAG_SCROLLABLE);
+    lv_msgbox_t * mbox = (lv_msgbox_t *)obj;
+    /* an empty title pushes the buttons to the right */
+    if(mbox->header == NULL) lv_msgbox_add_title(obj, "");
+    lv_obj_t * btn = create_part(&lv_msgbox_header_button_class, mbox->header);
     if(icon) {
         lv_obj_t * img = lv_image_create(btn);
         lv_image_set_src(img, icon);
-        lv_obj_center(img);
+        lv_obj_align(img, LV_ALIGN_CENTER, 0, 0);
     }
     return btn;
 }
@@ -164,17 +150,13 @@ lv_obj_t * lv_msgbox_add_footer_button(lv_obj_t * obj, const char * text)
     if(mbox->footer == NULL) {
         mbox->footer = create_part(&lv_msgbox_footer_class, obj);
         lv_obj_set_flex_flow(mbox->footer, LV_FLEX_FLOW_ROW);
-        lv_obj_set_flex_align(mbox->footer, LV_FLEX_ALIGN_END, LV_FLEX_ALIGN_CENTER, LV_FLEX_ALIGN_CENTER);
-        lv_obj_set_style_bg_opa(mbox->footer, LV_OPA_TRANSP, 0);
-        lv_obj_set_style_border_width(mbox->footer, 0, 0);
-        lv_obj_set_style_pad_all(mbox->footer, 0, 0);
-        lv_obj_remove_flag(mbox->footer, LV_OBJ_FLAG_CLICKABLE);
+        lv_obj_set_flex_align(mbox->footer, LV_FLEX_ALIGN_SPACE_EVENLY, LV_FLEX_ALIGN_CENTER, LV_FLEX_ALIGN_CENTER);
     }
     lv_obj_t * btn = create_part(&lv_msgbox_footer_button_class, mbox->footer);
     if(text) {
         lv_obj_t * label = lv_label_create(btn);
         lv_label_set_text(label, text);
-        lv_obj_center(label);
+        lv_obj_align(label, LV_ALIGN_CENTER, 0, 0);
     }
     return btn;
 }
@@ -222,9 +204,8 @@ void lv_msgbox_close_async(lv_obj_t * mbox)
     lv_obj_delete_async(outermost(mbox));
 }
 
+/* The box goes at once, with the button whose click is being handled. */
 static void msgbox_close_click_event_cb(lv_event_t * e)
 {
-    lv_obj_t * mbox = lv_event_get_user_data(e);
-    /* the button that sends this event is deleted with the box: after the event */
-    lv_msgbox_close_async(mbox);
+    lv_msgbox_close(lv_event_get_user_data(e));
 }

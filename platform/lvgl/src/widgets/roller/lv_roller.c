@@ -30,7 +30,7 @@ const lv_obj_class_t lv_roller_class = {
 static uint32_t real_count(const lv_roller_t * roller)
 {
     if(roller->option_cnt == 0) return 0;
-    return roller->mode == LV_ROLLER_MODE_INFINITE ? roller->option_cnt / LV_ROLLER_INF_PAGES : roller->option_cnt;
+    return roller->mode == LV_ROLLER_MODE_INFINITE ? roller->option_cnt / roller->inf_page_cnt : roller->option_cnt;
 }
 
 /* Start of option `id` in the options text (and its length in len). */
@@ -62,7 +62,7 @@ static void inf_normalize(lv_roller_t * roller)
     if(roller->mode != LV_ROLLER_MODE_INFINITE) return;
     uint32_t real = real_count(roller);
     if(real == 0) return;
-    roller->sel_opt_id = roller->sel_opt_id % real + (LV_ROLLER_INF_PAGES / 2) * real;
+    roller->sel_opt_id = roller->sel_opt_id % real + (roller->inf_page_cnt / 2) * real;
 }
 
 static void lv_roller_constructor(const lv_obj_class_t * class_p, lv_obj_t * obj)
@@ -104,7 +104,15 @@ void lv_roller_set_options(lv_obj_t * obj, const char * options, lv_roller_mode_
     uint32_t cnt = 1;
     for(const char * p = options; *p; p++) if(*p == '\n') cnt++;
     size_t len = strlen(options);
-    uint32_t copies = mode == LV_ROLLER_MODE_INFINITE ? LV_ROLLER_INF_PAGES : 1;
+    uint32_t copies = 1;
+    if(mode == LV_ROLLER_MODE_INFINITE) {
+        /* enough copies for about 1000 px of options, an odd number from 3 to 15 */
+        const lv_font_t * font = lv_obj_get_style_text_font(obj, LV_PART_MAIN);
+        int32_t normal_h = (int32_t)cnt * (lv_font_get_line_height(font) +
+                                           lv_obj_get_style_text_letter_space(obj, LV_PART_MAIN));
+        copies = (uint32_t)LV_CLAMP(3, normal_h > 0 ? 1000 / normal_h : 15, 15);
+        if(!(copies & 1)) copies++;
+    }
     char * buf = lv_malloc((len + 1) * copies);
     LV_ASSERT_MALLOC(buf);
     if(buf == NULL) return;
@@ -118,6 +126,7 @@ void lv_roller_set_options(lv_obj_t * obj, const char * options, lv_roller_mode_
     roller->options = buf;
     roller->mode = mode;
     roller->option_cnt = cnt * copies;
+    roller->inf_page_cnt = copies;
     roller->sel_opt_id = 0;
     inf_normalize(roller);
     roller->sel_opt_id_ori = roller->sel_opt_id;
@@ -145,9 +154,8 @@ void lv_roller_set_selected(lv_obj_t * obj, uint32_t sel_opt, lv_anim_enable_t a
 
 void lv_roller_set_visible_row_count(lv_obj_t * obj, uint32_t row_cnt)
 {
-    int32_t h = row_height(obj) * (int32_t)row_cnt - lv_obj_get_style_text_line_space(obj, LV_PART_MAIN);
-    h += lv_obj_get_style_pad_top(obj, LV_PART_MAIN) + lv_obj_get_style_pad_bottom(obj, LV_PART_MAIN);
-    h += 2 * lv_obj_get_style_border_width(obj, LV_PART_MAIN);
+    /* rows of text and line spacing; the paddings are not counted, so the outer rows are cut */
+    int32_t h = row_height(obj) * (int32_t)row_cnt + 2 * lv_obj_get_style_border_width(obj, LV_PART_MAIN);
     lv_obj_set_height(obj, h);
 }
 
@@ -179,12 +187,12 @@ uint32_t lv_roller_get_option_count(const lv_obj_t * obj)
     return real_count((const lv_roller_t *)obj);
 }
 
-/* The widest option decides the content width. */
-static int32_t content_width(lv_obj_t * obj)
+/* The widest option in a font: the width of the options' text. */
+static int32_t text_width(lv_obj_t * obj, lv_part_t part)
 {
     lv_roller_t * roller = (lv_roller_t *)obj;
-    const lv_font_t * font = lv_obj_get_style_text_font(obj, LV_PART_MAIN);
-    int32_t letter_space = lv_obj_get_style_text_letter_space(obj, LV_PART_MAIN);
+    const lv_font_t * font = lv_obj_get_style_text_font(obj, part);
+    int32_t letter_space = lv_obj_get_style_text_letter_space(obj, part);
     int32_t w = 0;
     uint32_t real = real_count(roller);
     for(uint32_t i = 0; i < real; i++) {
@@ -196,51 +204,60 @@ static int32_t content_width(lv_obj_t * obj)
     return w;
 }
 
-static void draw_options(lv_event_t * e, bool selected_part)
+/* The band of the selected option across the middle of the roller. */
+static void get_sel_area(lv_obj_t * obj, lv_area_t * a)
 {
-    lv_obj_t * obj = lv_event_get_current_target(e);
+    int32_t main_h = lv_font_get_line_height(lv_obj_get_style_text_font(obj, LV_PART_MAIN));
+    int32_t sel_h = lv_font_get_line_height(lv_obj_get_style_text_font(obj, LV_PART_SELECTED));
+    int32_t d = (sel_h + main_h) / 2 + lv_obj_get_style_text_line_space(obj, LV_PART_MAIN);
+    lv_obj_get_coords(obj, a);
+    a->y1 = a->y1 + lv_obj_get_height(obj) / 2 - d / 2;
+    a->y2 = a->y1 + d;
+}
+
+/* The options are laid out as one text block (a label) that moves up and down:
+ * its top and left edge and its size. */
+static void get_text_area(lv_obj_t * obj, lv_area_t * a)
+{
     lv_roller_t * roller = (lv_roller_t *)obj;
-    lv_layer_t * layer = lv_event_get_layer(e);
-    lv_area_t coords;
-    lv_obj_get_content_coords(obj, &coords);
-    int32_t row_h = row_height(obj);
+    lv_area_t content;
+    lv_obj_get_content_coords(obj, &content);
     const lv_font_t * font = lv_obj_get_style_text_font(obj, LV_PART_MAIN);
     int32_t font_h = lv_font_get_line_height(font);
-    int32_t mid_y = coords.y1 + lv_area_get_height(&coords) / 2;
+    int32_t line_space = lv_obj_get_style_text_line_space(obj, LV_PART_MAIN);
+    int32_t w = text_width(obj, LV_PART_MAIN);
+    int32_t n = (int32_t)roller->option_cnt;
+    int32_t h = n * font_h + (n > 0 ? n - 1 : 0) * line_space;
+    int32_t mid_y1 = lv_area_get_height(&content) / 2 - font_h / 2;
+    a->x1 = content.x1 + (lv_area_get_width(&content) - w) / 2;
+    a->y1 = content.y1 + mid_y1 - (int32_t)roller->sel_opt_id * (font_h + line_space) + roller->drag_y;
+    a->x2 = a->x1 + w - 1;
+    a->y2 = a->y1 + h - 1;
+}
 
-    lv_area_t sel_area;
-    sel_area.x1 = coords.x1;
-    sel_area.x2 = coords.x2;
-    sel_area.y1 = mid_y - font_h / 2 - lv_obj_get_style_text_line_space(obj, LV_PART_MAIN) / 2;
-    sel_area.y2 = sel_area.y1 + row_h - 1;
-
-    if(selected_part) {
-        lv_draw_rect_dsc_t rect;
-        lv_draw_rect_dsc_init(&rect);
-        lv_obj_init_draw_rect_dsc(obj, LV_PART_SELECTED, &rect);
-        lv_area_t a = sel_area;
-        lv_area_t full;
-        lv_obj_get_coords(obj, &full);
-        a.x1 = full.x1;
-        a.x2 = full.x2;
-        lv_draw_rect(layer, &rect, &a);
+/* Draw the lines of the options' text in `part`'s font, the first line's top
+ * at y1, each centred in [x1, x2]; only what `clip` shows. */
+static void draw_lines(lv_obj_t * obj, lv_layer_t * layer, lv_part_t part, int32_t x1, int32_t x2, int32_t y1,
+                       const lv_area_t * clip)
+{
+    lv_roller_t * roller = (lv_roller_t *)obj;
+    lv_area_t clip_ori = layer->_clip_area;
+    if(!lv_area_intersect(&layer->_clip_area, &clip_ori, clip)) {
+        layer->_clip_area = clip_ori;
+        return;
     }
-
     lv_draw_label_dsc_t label;
     lv_draw_label_dsc_init(&label);
-    lv_obj_init_draw_label_dsc(obj, selected_part ? LV_PART_SELECTED : LV_PART_MAIN, &label);
-    if(label.align == LV_TEXT_ALIGN_AUTO) label.align = LV_TEXT_ALIGN_CENTER;
-
-    int32_t half_rows = lv_area_get_height(&coords) / (2 * row_h) + 2;
-    int32_t shift = roller->drag_y / row_h;
-    int32_t center = (int32_t)roller->sel_opt_id - shift;
-    for(int32_t i = center - half_rows; i <= center + half_rows; i++) {
-        if(i < 0 || i >= (int32_t)roller->option_cnt) continue;
-        int32_t y1 = mid_y - font_h / 2 + (i - (int32_t)roller->sel_opt_id) * row_h + roller->drag_y;
-        lv_area_t a = {coords.x1, y1, coords.x2, y1 + font_h - 1};
-        bool in_sel = a.y1 < sel_area.y2 && a.y2 > sel_area.y1;
-        /* main part: every row outside the band; selected part: rows touching it */
-        if(selected_part != in_sel) continue;
+    lv_obj_init_draw_label_dsc(obj, part, &label);
+    label.flag = (lv_text_flag_t)(label.flag | LV_TEXT_FLAG_EXPAND);
+    int32_t font_h = lv_font_get_line_height(label.font);
+    int32_t unit = font_h + lv_obj_get_style_text_line_space(obj, LV_PART_MAIN);
+    int32_t first = (layer->_clip_area.y1 - y1) / unit - 1;
+    int32_t last = (layer->_clip_area.y2 - y1) / unit + 1;
+    if(first < 0) first = 0;
+    if(last >= (int32_t)roller->option_cnt) last = (int32_t)roller->option_cnt - 1;
+    for(int32_t i = first; i <= last; i++) {
+        lv_area_t a = {x1, y1 + i * unit, x2, y1 + i * unit + font_h - 1};
         uint32_t len;
         const char * s = option_text(roller, (uint32_t)i, &len);
         char tmp[64];
@@ -251,6 +268,59 @@ static void draw_options(lv_event_t * e, bool selected_part)
         label.text_local = 1;
         lv_draw_label(layer, &label, &a);
     }
+    layer->_clip_area = clip_ori;
+}
+
+/* Main part: the selected band and the options above and below it. */
+static void draw_main(lv_event_t * e)
+{
+    lv_obj_t * obj = lv_event_get_current_target(e);
+    lv_layer_t * layer = lv_event_get_layer(e);
+    lv_area_t sel_area;
+    get_sel_area(obj, &sel_area);
+    lv_draw_rect_dsc_t rect;
+    lv_draw_rect_dsc_init(&rect);
+    lv_obj_init_draw_rect_dsc(obj, LV_PART_SELECTED, &rect);
+    lv_draw_rect(layer, &rect, &sel_area);
+
+    lv_area_t text;
+    get_text_area(obj, &text);
+    lv_area_t clip = obj->coords;
+    clip.y2 = sel_area.y1;
+    draw_lines(obj, layer, LV_PART_MAIN, text.x1, text.x2, text.y1, &clip);
+    clip = obj->coords;
+    clip.y1 = sel_area.y2;
+    draw_lines(obj, layer, LV_PART_MAIN, text.x1, text.x2, text.y1, &clip);
+}
+
+/* Selected part: the options in the band again, in the selected style, moved
+ * in proportion with the main text (the fonts may differ in size). */
+static void draw_selected(lv_event_t * e)
+{
+    lv_obj_t * obj = lv_event_get_current_target(e);
+    lv_roller_t * roller = (lv_roller_t *)obj;
+    lv_layer_t * layer = lv_event_get_layer(e);
+    lv_area_t sel_area;
+    get_sel_area(obj, &sel_area);
+    lv_area_t text;
+    get_text_area(obj, &text);
+
+    const lv_font_t * main_font = lv_obj_get_style_text_font(obj, LV_PART_MAIN);
+    const lv_font_t * sel_font = lv_obj_get_style_text_font(obj, LV_PART_SELECTED);
+    int32_t line_space = lv_obj_get_style_text_line_space(obj, LV_PART_MAIN);
+    int32_t n = (int32_t)roller->option_cnt;
+    int32_t sel_text_h = n * lv_font_get_line_height(sel_font) + (n > 0 ? n - 1 : 0) * line_space;
+    int32_t roller_h = lv_obj_get_height(obj);
+    int32_t prop = (text.y1 + main_font->line_height / 2) - (roller_h / 2 + obj->coords.y1);
+    int32_t remain_h = lv_area_get_height(&text) - main_font->line_height;
+    if(remain_h > 0) prop = prop * (1 << 14) / remain_h;
+    int32_t corr = sel_font->line_height;
+    int32_t y1 = roller_h / 2 + obj->coords.y1 + (((sel_text_h - corr) * prop) >> 14) - corr / 2;
+
+    int32_t bw = lv_obj_get_style_border_width(obj, LV_PART_MAIN);
+    int32_t x1 = obj->coords.x1 + lv_obj_get_style_pad_left(obj, LV_PART_MAIN) + bw;
+    int32_t x2 = obj->coords.x2 - lv_obj_get_style_pad_right(obj, LV_PART_MAIN) - bw;
+    draw_lines(obj, layer, LV_PART_SELECTED, x1, x2, y1, &sel_area);
 }
 
 static void select_by_offset(lv_obj_t * obj, int32_t rows)
@@ -280,7 +350,7 @@ static void lv_roller_event(const lv_obj_class_t * class_p, lv_event_t * e)
 
     if(code == LV_EVENT_GET_SELF_SIZE) {
         lv_point_t * p = lv_event_get_param(e);
-        p->x = content_width(obj);
+        p->x = text_width(obj, LV_PART_SELECTED);
     }
     else if(code == LV_EVENT_PRESSED) {
         roller->moved = 0;
@@ -331,9 +401,9 @@ static void lv_roller_event(const lv_obj_class_t * class_p, lv_event_t * e)
         }
     }
     else if(code == LV_EVENT_DRAW_MAIN) {
-        draw_options(e, false);
+        draw_main(e);
     }
     else if(code == LV_EVENT_DRAW_POST) {
-        draw_options(e, true);
+        draw_selected(e);
     }
 }

@@ -13,8 +13,6 @@ extern "C" {
 #include "../../core/lv_obj.h"
 
 /** Number of copies of the options in infinite mode. */
-#define LV_ROLLER_INF_PAGES 7
-
 typedef enum {
     LV_ROLLER_MODE_NORMAL,   /**< stops at the first and the last option */
     LV_ROLLER_MODE_INFINITE, /**< the options repeat without end */

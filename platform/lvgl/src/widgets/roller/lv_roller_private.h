@@ -14,8 +14,9 @@ extern "C" {
 
 struct _lv_roller_t {
     lv_obj_t obj;
-    char * options;            /**< own copy; in infinite mode repeated LV_ROLLER_INF_PAGES times */
+    char * options;            /**< own copy; in infinite mode repeated inf_page_cnt times */
     uint32_t option_cnt;       /**< options in `options` (all copies) */
+    uint32_t inf_page_cnt;     /**< copies of the options (1 in normal mode) */
     uint32_t sel_opt_id;       /**< index in `options` */
     uint32_t sel_opt_id_ori;
     int32_t drag_y;            /**< offset of the options while dragged */

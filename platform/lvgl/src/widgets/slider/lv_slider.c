@@ -3,6 +3,7 @@
  */
 #include "lv_slider_private.h"
 #include "../../../lvgl.h"
+#include "../../indev/lv_indev_private.h"
 
 #define MY_CLASS (&lv_slider_class)
 
@@ -132,72 +133,125 @@ bool lv_slider_is_dragged(const lv_obj_t * obj)
     return ((const lv_slider_t *)obj)->dragging;
 }
 
-/* The value under a point of the track (the content area). */
+/* The value under a point of the indicator's track (rounded to the nearest). */
 static int32_t value_at(lv_obj_t * obj, const lv_point_t * p)
 {
     lv_slider_t * s = (lv_slider_t *)obj;
-    lv_area_t a;
-    lv_obj_get_coords(obj, &a);
     int32_t range = s->max_value - s->min_value;
-    int64_t v;
+    int32_t v;
     if(is_vertical(obj)) {
-        int32_t h = lv_area_get_height(&a) - 1;
-        int32_t y = LV_CLAMP(0, a.y2 - p->y, h);
-        v = h > 0 ? ((int64_t)y * range + h / 2) / h : 0;
+        int32_t pb = lv_obj_get_style_pad_bottom(obj, LV_PART_MAIN);
+        int32_t indic_h = lv_obj_get_height(obj) - pb - lv_obj_get_style_pad_top(obj, LV_PART_MAIN);
+        v = p->y - (obj->coords.y2 + pb);
+        v = indic_h ? (int32_t)(((int64_t)-v * range + indic_h / 2) / indic_h) : 0;
     }
     else {
-        int32_t w = lv_area_get_width(&a) - 1;
-        int32_t x = LV_CLAMP(0, p->x - a.x1, w);
-        v = w > 0 ? ((int64_t)x * range + w / 2) / w : 0;
+        int32_t pl = lv_obj_get_style_pad_left(obj, LV_PART_MAIN);
+        int32_t indic_w = lv_obj_get_width(obj) - pl - lv_obj_get_style_pad_right(obj, LV_PART_MAIN);
+        v = p->x - (obj->coords.x1 + pl);
+        v = indic_w ? (int32_t)(((int64_t)v * range + indic_w / 2) / indic_w) : 0;
     }
-    return s->min_value + (int32_t)v;
+    return s->min_value + v;
 }
 
-static void drag_to_point(lv_obj_t * obj)
+/* Follow the pointer: while pressing only once it moved the scroll limit
+ * away from the press (so a swipe over the slider scrolls its parent),
+ * and on release. */
+static void update_from_pointer(lv_obj_t * obj, bool check_drag)
 {
+    lv_slider_t * s = (lv_slider_t *)obj;
     lv_indev_t * indev = lv_indev_active();
-    if(indev == NULL) return;
+    if(indev == NULL || lv_indev_get_type(indev) != LV_INDEV_TYPE_POINTER) return;
+    if(lv_indev_get_scroll_obj(indev) != NULL) return;
     lv_point_t p;
     lv_indev_get_point(indev, &p);
-    lv_slider_t * s = (lv_slider_t *)obj;
+    bool hor = !is_vertical(obj);
+    if(check_drag && !s->dragging) {
+        int32_t ofs = hor ? p.x - s->pressed_point.x : p.y - s->pressed_point.y;
+        if(LV_ABS(ofs) < indev->scroll_limit) return;
+    }
+    s->dragging = 1;
     int32_t v = value_at(obj, &p);
-    int32_t old = s->cur_value;
-    lv_slider_set_value(obj, v, LV_ANIM_OFF);
-    if(s->cur_value != old) lv_obj_send_event(obj, LV_EVENT_VALUE_CHANGED, NULL);
+    int32_t min = s->mode == LV_SLIDER_MODE_RANGE ? s->left_value : s->min_value;
+    v = LV_CLAMP(min, v, s->max_value);
+    if(v == s->cur_value) return;
+    s->cur_value = v;
+    lv_obj_remove_flag(obj, hor ? LV_OBJ_FLAG_SCROLL_CHAIN_VER : LV_OBJ_FLAG_SCROLL_CHAIN_HOR);
+    lv_obj_invalidate(obj);
+    lv_obj_send_event(obj, LV_EVENT_VALUE_CHANGED, NULL);
 }
 
-/* Area of the indicator and centre of the knob for the current value. */
-static void get_indic_area(lv_obj_t * obj, lv_area_t * indic, lv_point_t * knob)
+/* The indicator: the track (inside its paddings) from the start value to
+ * the current value; a value's length is its share of the track. */
+static void get_indic_area(lv_obj_t * obj, lv_area_t * indic)
 {
     lv_slider_t * s = (lv_slider_t *)obj;
-    lv_area_t a;
-    lv_obj_get_coords(obj, &a);
+    bool hor = !is_vertical(obj);
     int32_t range = s->max_value - s->min_value;
-    int32_t start = lv_slider_get_left_value(obj) - s->min_value;
-    int32_t end = s->cur_value - s->min_value;
-    if(s->mode == LV_SLIDER_MODE_SYMMETRICAL && s->min_value < 0 && s->max_value > 0) {
-        start = -s->min_value;
-        if(end < start) {
-            int32_t t = end;
-            end = start;
-            start = t;
-        }
-    }
-    *indic = a;
-    if(is_vertical(obj)) {
-        int32_t h = lv_area_get_height(&a);
-        indic->y2 = a.y2 - (range ? (int32_t)((int64_t)h * start / range) : 0);
-        indic->y1 = a.y2 - (range ? (int32_t)((int64_t)h * end / range) : 0) + 1;
-        knob->x = (a.x1 + a.x2) / 2;
-        knob->y = a.y2 - (range ? (int32_t)((int64_t)(h - 1) * (s->cur_value - s->min_value) / range) : 0);
+    if(range == 0) range = 1;
+    *indic = obj->coords;
+    indic->x1 += lv_obj_get_style_pad_left(obj, LV_PART_MAIN);
+    indic->x2 -= lv_obj_get_style_pad_right(obj, LV_PART_MAIN);
+    indic->y1 += lv_obj_get_style_pad_top(obj, LV_PART_MAIN);
+    indic->y2 -= lv_obj_get_style_pad_bottom(obj, LV_PART_MAIN);
+    int32_t length = hor ? lv_area_get_width(indic) : lv_area_get_height(indic);
+    bool sym = s->mode == LV_SLIDER_MODE_SYMMETRICAL && s->min_value < 0 && s->max_value > 0;
+    int32_t start_x = (int32_t)(((int64_t)length * (lv_slider_get_left_value(obj) - s->min_value)) / range);
+    int32_t cur_x = (int32_t)(((int64_t)length * (s->cur_value - s->min_value)) / range) - 1;
+    if(hor) {
+        indic->x2 = indic->x1 + cur_x;
+        indic->x1 += start_x;
     }
     else {
-        int32_t w = lv_area_get_width(&a);
-        indic->x1 = a.x1 + (range ? (int32_t)((int64_t)w * start / range) : 0);
-        indic->x2 = a.x1 + (range ? (int32_t)((int64_t)w * end / range) : 0) - 1;
-        knob->x = a.x1 + (range ? (int32_t)((int64_t)(w - 1) * (s->cur_value - s->min_value) / range) : 0);
-        knob->y = (a.y1 + a.y2) / 2;
+        indic->y1 = indic->y2 - cur_x;
+        indic->y2 -= start_x;
     }
+    if(sym) {
+        /* from the zero point to the value */
+        int32_t shift = (-s->min_value * length) / range;
+        if(hor) {
+            int32_t zero = indic->x1 + shift;
+            if(indic->x2 > zero) indic->x1 = zero;
+            else {
+                indic->x1 = indic->x2;
+                indic->x2 = zero;
+            }
+        }
+        else {
+            int32_t zero = indic->y2 - shift + 1;
+            if(indic->y1 > zero) {
+                indic->y2 = indic->y1;
+                indic->y1 = zero;
+            }
+            else indic->y2 = zero;
+        }
+    }
+}
+
+/* The knob: a square of the track's thickness centred on the indicator's
+ * end, grown by the knob's paddings. */
+static void get_knob_area(lv_obj_t * obj, const lv_area_t * indic, lv_area_t * k)
+{
+    lv_slider_t * s = (lv_slider_t *)obj;
+    bool neg_sym = s->mode == LV_SLIDER_MODE_SYMMETRICAL && s->min_value < 0 && s->max_value > 0 && s->cur_value < 0;
+    if(!is_vertical(obj)) {
+        int32_t size = lv_obj_get_height(obj);
+        k->x1 = (neg_sym ? indic->x1 : indic->x2) - (size >> 1);
+        k->x2 = k->x1 + size - 1;
+        k->y1 = obj->coords.y1;
+        k->y2 = obj->coords.y2;
+    }
+    else {
+        int32_t size = lv_obj_get_width(obj);
+        k->y1 = (neg_sym ? indic->y2 : indic->y1) - (size >> 1);
+        k->y2 = k->y1 + size - 1;
+        k->x1 = obj->coords.x1;
+        k->x2 = obj->coords.x2;
+    }
+    k->x1 -= lv_obj_get_style_pad_left(obj, LV_PART_KNOB);
+    k->x2 += lv_obj_get_style_pad_right(obj, LV_PART_KNOB);
+    k->y1 -= lv_obj_get_style_pad_top(obj, LV_PART_KNOB);
+    k->y2 += lv_obj_get_style_pad_bottom(obj, LV_PART_KNOB);
 }
 
 static void draw(lv_event_t * e)
@@ -205,25 +259,16 @@ static void draw(lv_event_t * e)
     lv_obj_t * obj = lv_event_get_current_target(e);
     lv_layer_t * layer = lv_event_get_layer(e);
     lv_area_t indic;
-    lv_point_t knob_c;
-    get_indic_area(obj, &indic, &knob_c);
-
-    if(indic.x2 >= indic.x1 && indic.y2 >= indic.y1) {
+    get_indic_area(obj, &indic);
+    /* an indicator of length 1 or less is not drawn */
+    if((is_vertical(obj) ? lv_area_get_height(&indic) : lv_area_get_width(&indic)) > 1) {
         lv_draw_rect_dsc_t d;
         lv_draw_rect_dsc_init(&d);
         lv_obj_init_draw_rect_dsc(obj, LV_PART_INDICATOR, &d);
         lv_draw_rect(layer, &d, &indic);
     }
-
-    /* knob: a square of the track's thickness plus its paddings */
-    lv_area_t a;
-    lv_obj_get_coords(obj, &a);
-    int32_t thick = is_vertical(obj) ? lv_area_get_width(&a) : lv_area_get_height(&a);
     lv_area_t k;
-    k.x1 = knob_c.x - thick / 2 - lv_obj_get_style_pad_left(obj, LV_PART_KNOB);
-    k.x2 = knob_c.x + (thick - 1) / 2 + lv_obj_get_style_pad_right(obj, LV_PART_KNOB);
-    k.y1 = knob_c.y - thick / 2 - lv_obj_get_style_pad_top(obj, LV_PART_KNOB);
-    k.y2 = knob_c.y + (thick - 1) / 2 + lv_obj_get_style_pad_bottom(obj, LV_PART_KNOB);
+    get_knob_area(obj, &indic, &k);
     lv_draw_rect_dsc_t kd;
     lv_draw_rect_dsc_init(&kd);
     lv_obj_init_draw_rect_dsc(obj, LV_PART_KNOB, &kd);
@@ -240,15 +285,31 @@ static void lv_slider_event(const lv_obj_class_t * class_p, lv_event_t * e)
     lv_slider_t * s = (lv_slider_t *)obj;
 
     if(code == LV_EVENT_PRESSED) {
-        s->dragging = 1;
-        drag_to_point(obj);
+        lv_indev_t * indev = lv_indev_active();
+        if(indev) lv_indev_get_point(indev, &s->pressed_point);
     }
     else if(code == LV_EVENT_PRESSING) {
-        if(s->dragging) drag_to_point(obj);
+        update_from_pointer(obj, true);
     }
     else if(code == LV_EVENT_RELEASED || code == LV_EVENT_PRESS_LOST) {
+        update_from_pointer(obj, false);
         s->dragging = 0;
         lv_obj_invalidate(obj);
+        lv_indev_t * indev = lv_indev_active();
+        if(indev && lv_indev_get_type(indev) == LV_INDEV_TYPE_POINTER)
+            lv_obj_add_flag(obj, is_vertical(obj) ? LV_OBJ_FLAG_SCROLL_CHAIN_HOR : LV_OBJ_FLAG_SCROLL_CHAIN_VER);
+    }
+    else if(code == LV_EVENT_SIZE_CHANGED) {
+        /* a slider scrolls its parent across itself, never along */
+        if(is_vertical(obj)) {
+            lv_obj_add_flag(obj, LV_OBJ_FLAG_SCROLL_CHAIN_HOR);
+            lv_obj_remove_flag(obj, LV_OBJ_FLAG_SCROLL_CHAIN_VER);
+        }
+        else {
+            lv_obj_add_flag(obj, LV_OBJ_FLAG_SCROLL_CHAIN_VER);
+            lv_obj_remove_flag(obj, LV_OBJ_FLAG_SCROLL_CHAIN_HOR);
+        }
+        lv_obj_refresh_ext_draw_size(obj);
     }
     else if(code == LV_EVENT_REFR_EXT_DRAW_SIZE) {
         /* the knob may stand out of the track */
@@ -256,9 +317,10 @@ static void lv_slider_event(const lv_obj_class_t * class_p, lv_event_t * e)
                                     lv_obj_get_style_pad_right(obj, LV_PART_KNOB)),
                              LV_MAX(lv_obj_get_style_pad_top(obj, LV_PART_KNOB),
                                     lv_obj_get_style_pad_bottom(obj, LV_PART_KNOB)));
-        int32_t thick = LV_MIN(lv_obj_get_width(obj), lv_obj_get_height(obj));
+        int32_t size = (LV_MIN(lv_obj_get_width(obj), lv_obj_get_height(obj)) >> 1) + pad + 2 +
+                       lv_obj_calculate_ext_draw_size(obj, LV_PART_KNOB);
         int32_t * s_ext = lv_event_get_param(e);
-        *s_ext = LV_MAX(*s_ext, thick / 2 + pad + 1);
+        *s_ext = LV_MAX(*s_ext, size);
     }
     else if(code == LV_EVENT_DRAW_MAIN) {
         draw(e);

@@ -18,6 +18,7 @@ struct _lv_slider_t {
     int32_t left_value;  /**< start of the indicator in range mode */
     int32_t min_value;
     int32_t max_value;
+    lv_point_t pressed_point;  /**< where the press began */
     lv_slider_mode_t mode : 2;
     uint32_t dragging : 1;
 };

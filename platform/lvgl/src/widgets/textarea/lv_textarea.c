@@ -287,8 +287,10 @@ void lv_textarea_cursor_left(lv_obj_t * obj)
     if(pos > 0) lv_textarea_set_cursor_pos(obj, (int32_t)pos - 1);
 }
 
-/* The cursor: a bar before the character at the cursor position, shown
- * while the text area is focused. */
+/* The cursor, shown while the text area is focused: the cursor part's
+ * box around the character at the cursor position (the theme draws only its
+ * left border, a bar before the character); at the right end of a line that
+ * is not right-aligned it goes to the start of the next line. */
 static void draw_cursor(lv_event_t * e)
 {
     lv_obj_t * obj = lv_event_get_current_target(e);
@@ -296,28 +298,44 @@ static void draw_cursor(lv_event_t * e)
     if(!ta->cursor.show || !lv_obj_has_state(obj, LV_STATE_FOCUSED)) return;
     lv_layer_t * layer = lv_event_get_layer(e);
 
-    const lv_font_t * font = lv_obj_get_style_text_font(ta->label, LV_PART_MAIN);
-    int32_t line_h = lv_font_get_line_height(font);
+    const lv_font_t * font = lv_obj_get_style_text_font(obj, LV_PART_MAIN);
+    int32_t line_space = lv_obj_get_style_text_line_space(obj, LV_PART_MAIN);
+    const char * txt = lv_label_get_text(ta->label);
+    uint32_t byte_pos = lv_text_encoded_get_byte_id(txt, ta->cursor.pos);
+    uint32_t letter = lv_text_encoded_next(&txt[byte_pos], NULL);
+    int32_t letter_h = lv_font_get_line_height(font);
+    uint32_t shown = (letter == '\n' || letter == '\r' || letter == '\0') ? ' ' : letter;
+    int32_t letter_w = lv_font_get_glyph_width(font, shown, 0);
     lv_point_t pos;
     lv_label_get_letter_pos(ta->label, ta->cursor.pos, &pos);
     lv_area_t label_coords;
     lv_obj_get_coords(ta->label, &label_coords);
+    lv_text_align_t align = lv_obj_calculate_style_text_align(ta->label, LV_PART_MAIN, txt);
+    if(pos.x + label_coords.x1 + letter_w > label_coords.x2 && !ta->one_line && align != LV_TEXT_ALIGN_RIGHT) {
+        pos.x = 0;
+        pos.y += letter_h + line_space;
+        if(letter != '\0') {
+            byte_pos += lv_text_encoded_size(&txt[byte_pos]);
+            letter = lv_text_encoded_next(&txt[byte_pos], NULL);
+        }
+        shown = (letter == '\n' || letter == '\r' || letter == '\0') ? ' ' : letter;
+        letter_w = lv_font_get_glyph_width(font, shown, 0);
+    }
 
+    int32_t bw = lv_obj_get_style_border_width(obj, LV_PART_CURSOR);
+    int32_t top = lv_obj_get_style_pad_top(obj, LV_PART_CURSOR) + bw;
+    int32_t bottom = lv_obj_get_style_pad_bottom(obj, LV_PART_CURSOR) + bw;
+    int32_t left = lv_obj_get_style_pad_left(obj, LV_PART_CURSOR) + bw;
+    int32_t right = lv_obj_get_style_pad_right(obj, LV_PART_CURSOR) + bw;
     lv_area_t area;
-    area.x1 = label_coords.x1 + pos.x;
-    area.y1 = label_coords.y1 + pos.y;
-    area.x2 = area.x1 + 1;
-    area.y2 = area.y1 + line_h - 1;
+    area.x1 = label_coords.x1 + pos.x - left;
+    area.y1 = label_coords.y1 + pos.y - top;
+    area.x2 = label_coords.x1 + pos.x + right + letter_w - 1;
+    area.y2 = label_coords.y1 + pos.y + bottom + letter_h - 1;
 
     lv_draw_rect_dsc_t dsc;
     lv_draw_rect_dsc_init(&dsc);
     lv_obj_init_draw_rect_dsc(obj, LV_PART_CURSOR, &dsc);
-    if(dsc.bg_opa <= LV_OPA_MIN && (dsc.border_width == 0 || dsc.border_opa <= LV_OPA_MIN)) {
-        /* no cursor style in the theme: a bar in the text colour */
-        dsc.bg_color = lv_obj_get_style_text_color(obj, LV_PART_MAIN);
-        dsc.bg_opa = LV_OPA_COVER;
-        dsc.border_width = 0;
-    }
     lv_draw_rect(layer, &dsc, &area);
 }
 

@@ -1,0 +1,5 @@
+#pragma once
+
+// Builds the page's screen and loads it; tears down what the screen does not own.
+void ui_CalendarPage_init(void);
+void ui_CalendarPage_deinit(void);

@@ -1,0 +1,5 @@
+#pragma once
+
+// Builds the page's screen and loads it; tears down what the screen does not own.
+void ui_DrawPage_init(void);
+void ui_DrawPage_deinit(void);
