@@ -8,19 +8,22 @@
                group of takes in training voices.
 
 The feature network maps spliced MFCC frames to posteriors of frame
-classes: quiet, clusters of other speech, and time slices of the hotword.
-It is trained on many voices (espeak-ng voices, accents and variants,
-flite voices) at many speeds, pitches and levels, alone and in carrier
-phrases and running speech, next to sound-alike words, in noise (white,
-pink, babble, music) and rooms. The personal detector compares these
-posteriors with its templates by DTW.
+classes: quiet, clusters of other speech, sound-alike words and time
+slices of the hotword. It is trained on many voices (espeak-ng voices,
+accents and variants, flite voices, vocal tracts stretched and shrunk) at
+many speeds, pitches and levels, alone and in carrier phrases and running
+speech, next to sound-alike words, in noise (white, pink, babble, music),
+under other microphone colours and in rooms. The personal detector
+compares the posteriors of quiet, of sound-alikes and of the slices (the
+clusters summed into one) with its templates by DTW.
 
 The chat client passes the sensitivity 0.5, which a personal model uses as
 its DTW distance threshold. Distances grow linearly with the scale of the
 network's last component, so the build sweeps the threshold on calibration
 scenes in voices held out from training (misses, false wakes per hour of
-running speech, wakes on sound-alike words), picks the threshold, and
-scales the network so that it becomes 0.5.
+running speech, wakes on sound-alike words), takes the threshold just below
+the first false wake on running speech, and scales the network so that it
+becomes 0.5.
 
 Everything is seeded and every sox call runs with -R: two runs write the
 same files.
@@ -31,11 +34,14 @@ same files.
 import argparse
 import os
 import pickle
+import subprocess
 import sys
 import tempfile
 
-os.environ.setdefault("OPENBLAS_NUM_THREADS", "6")
-os.environ.setdefault("OMP_NUM_THREADS", "6")
+# Six threads at most (the machine is shared), and always six: the same
+# split of the matrix products every run.
+os.environ["OPENBLAS_NUM_THREADS"] = "6"
+os.environ["OMP_NUM_THREADS"] = "6"
 
 import numpy as np  # noqa: E402
 
@@ -47,7 +53,6 @@ import corpus  # noqa: E402
 import harklo  # noqa: E402
 import scoring  # noqa: E402
 import speech  # noqa: E402
-import subprocess  # noqa: E402
 
 FRAME_SHIFT = 160
 FRAME_LENGTH = 400
@@ -55,20 +60,20 @@ MFCC_DIM = 13
 # Options of the pipelines beside the packed networks. The dither is off:
 # 16-bit capture always carries its own noise floor, and drawing a Gaussian
 # per sample was most of the detection's time.
-# The DTW band is wider than the default: the templates are of ordinary
-# speed, and spoken words come from two thirds to one and a half of it.
-# Measuring every second frame halves the search's cost.
+# The personal detector measures once per 40 ms block (four frames), the
+# robot's capture block, which keeps the search to a quarter of its cost.
 CONFIG = ["--detectp.framer.dither-coeff=0", "--vadp.framer.dither-coeff=0",
-          "--detectp.pdetect.band-width=24", "--detectp.pdetect.slide-step=2"]
+          "--detectp.pdetect.slide-step=4"]
 
 CLUSTERS = 6  # classes of other speech
 NEAR = 1 + CLUSTERS  # the class of sound-alike words
 SEGMENTS = 4  # time slices of the hotword, a class each
 CLASSES = 2 + CLUSTERS + SEGMENTS
-# Wide on the right: the start of the word can tell what follows it.
-CONTEXT = [-12, -8, -4, -2, 0, 2, 4, 8, 12, 16, 20]
-HIDDEN = (96, 64)
-VAD_CONTEXT = [-2, 0, 2]
+# An eighth of a second on either side; more on the right would delay the
+# wake past a quarter second after the word.
+CONTEXT = [-12, -8, -5, -3, -1, 0, 1, 3, 5, 8, 12]
+HIDDEN = (128, 64)
+VAD_CONTEXT = [-3, 0, 3]
 VAD_HIDDEN = (24,)
 TEMPLATE_GROUPS = 3
 
@@ -472,8 +477,9 @@ def calibration_scenes(b, babble_bank):
 
 
 def calibrate(b, resource, model, scenes):
-    """The DTW threshold for 0.5: 0.9 of the smallest threshold at which
-    running speech of the calibration scenes wakes the detector."""
+    """The DTW threshold for 0.5: 0.95 of the largest threshold found at
+    which running speech of the calibration scenes does not yet wake the
+    detector."""
     values = list(np.geomspace(0.05, 1.5, 18))
     rows = scoring.sweep(b.hwtool, resource, model, scenes, values)
     print("calibration sweep (held-out voices, scale 1):")
@@ -490,7 +496,7 @@ def calibrate(b, resource, model, scenes):
             hi = mid
         else:
             lo = mid
-    chosen = 0.9 * lo
+    chosen = 0.95 * lo
     t = scoring.sweep(b.hwtool, resource, model, scenes, [chosen])[0][1]
     print("first false wake at %.4f; threshold %.4f: missed %.1f %%, %.1f false wakes/hour "
           "over %.2f h, %d near-word wakes" % (hi, chosen, t.missed(), t.per_hour(), t.hours,
@@ -542,7 +548,7 @@ def main():
                 title, len(yv), np.mean(pred == yv)))
         vad = b.path("vad.nnet")
         write_net(vad, mu, sd, VAD_CONTEXT, vad_params, 2)
-        params = train_classes(x, y, 3, CLASSES, HIDDEN, 10, weight)
+        params = train_classes(x, y, 3, CLASSES, HIDDEN, 16, weight)
         accuracy_report(params, x, y, "feature network, training voices")
         accuracy_report(params, xc, yc, "feature network, held-out voices")
 

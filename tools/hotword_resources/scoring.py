@@ -5,7 +5,6 @@ import os
 import subprocess
 from multiprocessing import Pool
 
-import numpy as np
 
 import corpus
 import speech

@@ -101,11 +101,11 @@ def noise(n, seed, colour="white"):
     else:
         x = rng.standard_normal(n)
         if colour in ("pink", "brown"):
-            spec = np.fft.rfft(x)
+            spectrum = np.fft.rfft(x)
             f = np.fft.rfftfreq(n, 1.0 / RATE)
             f = np.maximum(f, 30.0)
-            spec = spec / (np.sqrt(f) if colour == "pink" else f)
-            x = np.fft.irfft(spec, n)
+            spectrum = spectrum / (np.sqrt(f) if colour == "pink" else f)
+            x = np.fft.irfft(spectrum, n)
     return x / (np.sqrt(np.mean(x ** 2)) + 1e-12)
 
 
