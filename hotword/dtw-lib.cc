@@ -183,10 +183,12 @@ float SlidingDtw::ComputeDtwDistance(int num_new_frames,
   for (int i = 0; i < frames; ++i) {
     int low = 0, high = 0;
     ComputeBandBoundary(i, &low, &high);
-    const std::deque<float>& column = distance_cache_[static_cast<size_t>(i)];
+    // Walked in order: cheaper than indexing the double-ended queue.
+    std::deque<float>::const_iterator distance =
+        distance_cache_[static_cast<size_t>(i)].begin();
     bool all_above = true;
-    for (int j = low; j <= high; ++j) {
-      const float d = column[static_cast<size_t>(j - low)];
+    for (int j = low; j <= high; ++j, ++distance) {
+      const float d = *distance;
       float c;
       if (i == 0 && j == 0) {
         c = d;
