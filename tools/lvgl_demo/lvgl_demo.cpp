@@ -166,7 +166,8 @@ int main(int argc, char ** argv)
     else {
         lv_display_t * disp = lv_linux_fbdev_create();
         lv_linux_fbdev_set_file(disp, frame_buffer());
-        lv_evdev_create(LV_INDEV_TYPE_POINTER, "/dev/input/event0");
+        const char * touch = std::getenv("LV_LINUX_EVDEV_POINTER_DEVICE");
+        lv_evdev_create(LV_INDEV_TYPE_POINTER, touch && touch[0] ? touch : "/dev/input/event0");
     }
     make_disc();
     build();

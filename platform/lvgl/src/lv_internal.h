@@ -9,6 +9,11 @@
 #include "core/lv_obj_private.h"
 #include "display/lv_display_private.h"
 #include "indev/lv_indev_private.h"
+#include "indev/lv_indev_scroll.h"
+#include "draw/lv_draw_private.h"
+#include "misc/lv_area_private.h"
+#include "misc/lv_event_private.h"
+#include "misc/lv_text_private.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -26,9 +31,10 @@ void lv_anim_core_deinit(void);
 void lv_display_core_deinit(void);
 void lv_display_add_screen(lv_display_t * disp, lv_obj_t * scr);
 void lv_display_remove_screen(lv_display_t * disp, lv_obj_t * scr);
+/** The display a screen or layer belongs to. */
+lv_display_t * lv_display_of_screen(const lv_obj_t * scr);
 /** Mark that some object's geometry must be recomputed before the next refresh or hit test. */
 void lv_display_mark_layout_dirty(lv_display_t * disp);
-bool lv_display_layout_dirty(lv_display_t * disp);
 void lv_display_update_layout(lv_display_t * disp);
 lv_display_t * lv_display_get_first(void);
 
@@ -36,6 +42,8 @@ lv_display_t * lv_display_get_first(void);
 void lv_obj_layout_screen(lv_obj_t * scr);
 lv_event_list_t * lv_obj_get_event_list(lv_obj_t * obj);
 bool lv_obj_is_layer(const lv_obj_t * obj);
+/** Move the content by dx, dy and send LV_EVENT_SCROLL: no bounds, no animation, no begin or end. */
+lv_result_t lv_obj_scroll_by_raw(lv_obj_t * obj, int32_t dx, int32_t dy);
 
 /* input */
 void lv_indev_core_deinit(void);

@@ -14,10 +14,10 @@ class Animation : public testing::Test {
  protected:
   void SetUp() override {
     lv_init();
-    lv_tick_set_cb(fake_tick);
     robot_test::write_file(dir.file("fb.raw"), "");
     disp = lv_linux_fbdev_create();
     lv_linux_fbdev_set_file(disp, dir.file("fb.raw").c_str());
+    lv_tick_set_cb(fake_tick);  // after the display: its driver sets a tick of its own
     obj = lv_obj_create(lv_screen_active());
     image = lv_image_create(lv_screen_active());
   }

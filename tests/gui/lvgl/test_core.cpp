@@ -1,6 +1,15 @@
 // Object tree, styles, layout and memory pool.
 #include "lvgl_fixture.h"
 
+namespace {
+lv_area_t coords_of(const lv_obj_t * obj)
+{
+    lv_area_t a;
+    lv_obj_get_coords(obj, &a);
+    return a;
+}
+}
+
 using lvtest::LvglTest;
 
 TEST_F(LvglTest, NullParentMakesAScreenAndChildrenAlignInTheContentArea)
@@ -13,8 +22,8 @@ TEST_F(LvglTest, NullParentMakesAScreenAndChildrenAlignInTheContentArea)
     lv_obj_update_layout(box);
     EXPECT_EQ(lv_obj_get_parent(box), scr);
     EXPECT_EQ(lv_obj_get_screen(box), scr);
-    EXPECT_EQ(box->coords.x2, 320 - 1 - 10 - 5);
-    EXPECT_EQ(box->coords.y2, 240 - 1 - 10 - 5);
+    EXPECT_EQ(coords_of(box).x2, 320 - 1 - 10 - 5);
+    EXPECT_EQ(coords_of(box).y2, 240 - 1 - 10 - 5);
     EXPECT_EQ(lv_obj_get_width(box), 100);
     EXPECT_EQ(lv_obj_get_height(box), 50);
 }

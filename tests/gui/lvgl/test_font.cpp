@@ -65,15 +65,17 @@ TEST_F(LvglTest, TextSizeFollowsTheFontAndWraps)
     EXPECT_EQ(nl.y, 2 * lv_font_get_line_height(f));
 }
 
-TEST_F(LvglTest, Utf8IsDecodedByCharacter)
+TEST_F(LvglTest, Utf8IsEditedByCharacter)
 {
-    const char * t = "a\xE4\xB8\xAD" "b"; /* a, U+4E2D, b */
-    uint32_t i = 0;
-    EXPECT_EQ(lv_text_encoded_next(t, &i), 'a');
-    EXPECT_EQ(lv_text_encoded_next(t, &i), 0x4E2Du);
-    EXPECT_EQ(i, 4u);
-    EXPECT_EQ(lv_text_get_encoded_length(t), 3u);
-    EXPECT_EQ(lv_text_encoded_get_byte_id(t, 2), 4u);
+    lv_obj_t * ta = lv_textarea_create(lv_screen_active());
+    lv_textarea_set_text(ta, "a\xE4\xB8\xAD" "b"); /* a, U+4E2D, b */
+    EXPECT_EQ(lv_textarea_get_cursor_pos(ta), 3u);
+    lv_textarea_delete_char(ta);
+    EXPECT_STREQ(lv_textarea_get_text(ta), "a\xE4\xB8\xAD");
+    lv_textarea_set_cursor_pos(ta, 1);
+    lv_textarea_delete_char(ta);
+    EXPECT_STREQ(lv_textarea_get_text(ta), "\xE4\xB8\xAD");
+    EXPECT_EQ(lv_textarea_get_cursor_pos(ta), 0u);
 }
 
 TEST_F(LvglTest, LabelInsertAndCutWorkOnCharacters)

@@ -11,10 +11,21 @@ using lvtest::LvglTest;
 namespace {
 std::vector<std::string> g_events;
 
+const char * code_name(lv_event_code_t c)
+{
+    switch(c) {
+#define NAME(n) case LV_EVENT_##n: return #n;
+        NAME(PRESSED) NAME(LONG_PRESSED) NAME(RELEASED) NAME(SHORT_CLICKED) NAME(CLICKED) NAME(GESTURE)
+        NAME(PRESS_LOST) NAME(VALUE_CHANGED) NAME(SCROLL_BEGIN)
+#undef NAME
+        default: return "?";
+    }
+}
+
 void log_event(lv_event_t * e)
 {
     const char * who = static_cast<const char *>(lv_event_get_user_data(e));
-    g_events.push_back(std::string(who) + ":" + lv_event_code_get_name(lv_event_get_code(e)));
+    g_events.push_back(std::string(who) + ":" + code_name(lv_event_get_code(e)));
 }
 
 void log_input_events(lv_obj_t * obj, const char * who)
@@ -81,6 +92,7 @@ TEST_F(LvglTest, GestureFromAChildGoesToTheScreen)
     lv_obj_center(btn);
     log_input_events(scr, "scr");
     log_input_events(btn, "btn");
+    run(40); /* a press finds what the last layout placed */
     press(140, 120);
     run(40);
     for(int x = 140; x <= 240; x += 10) {
@@ -152,12 +164,13 @@ TEST_F(LvglTest, ProgrammaticStateChangesSendNoValueChanged)
     lv_obj_add_state(btn, LV_STATE_CHECKED);
     lv_obj_remove_state(btn, LV_STATE_CHECKED);
     EXPECT_TRUE(g_events.empty());
+    run(40);
     tap(160, 120, 60, 60);
     EXPECT_NE(std::find(g_events.begin(), g_events.end(), "btn:VALUE_CHANGED"), g_events.end());
     EXPECT_TRUE(lv_obj_has_state(btn, LV_STATE_CHECKED));
 }
 
-TEST_F(LvglTest, WaitReleaseDropsTheRestOfThePress)
+TEST_F(LvglTest, WaitReleaseDropsTheRestOfThePressAndLosesItAtTheRelease)
 {
     g_events.clear();
     lv_obj_t * scr = plain_screen();
@@ -165,8 +178,9 @@ TEST_F(LvglTest, WaitReleaseDropsTheRestOfThePress)
     log_input_events(btn, "btn");
     lv_obj_add_event_cb(btn, [](lv_event_t * e) { lv_indev_wait_release(lv_event_get_indev(e)); }, LV_EVENT_PRESSED,
                         nullptr);
+    run(40);
     tap(160, 120, 600, 60);
-    EXPECT_EQ(g_events, std::vector<std::string>{"btn:PRESSED"});
+    EXPECT_EQ(g_events, (std::vector<std::string>{"btn:PRESSED", "btn:PRESS_LOST"}));
     EXPECT_FALSE(lv_obj_has_state(btn, LV_STATE_PRESSED));
 }
 

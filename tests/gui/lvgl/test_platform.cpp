@@ -87,10 +87,7 @@ struct EvdevFifo {
         if(mkdtemp(dir) == nullptr) return;
         path = std::string(dir) + "/touch";
         if(mkfifo(path.c_str(), 0600) != 0) return;
-        const char * saved = getenv("LV_LINUX_EVDEV_POINTER_DEVICE");
-        saved_path = saved ? saved : "";
-        setenv("LV_LINUX_EVDEV_POINTER_DEVICE", path.c_str(), 1);
-        ev = lv_evdev_create(LV_INDEV_TYPE_POINTER, "/dev/input/event0");
+        ev = lv_evdev_create(LV_INDEV_TYPE_POINTER, path.c_str());
         lv_indev_delete(fixture_indev); /* only the FIFO drives the pointer */
         fixture_indev = nullptr;
         wfd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
@@ -98,7 +95,6 @@ struct EvdevFifo {
     ~EvdevFifo()
     {
         if(wfd >= 0) close(wfd);
-        setenv("LV_LINUX_EVDEV_POINTER_DEVICE", saved_path.c_str(), 1);
         if(ev) lv_indev_delete(ev);
         unlink(path.c_str());
         rmdir(dir);
@@ -106,7 +102,7 @@ struct EvdevFifo {
     bool ready() const { return ev != nullptr && wfd >= 0; }
 
     char dir[32] = "/tmp/lvgl_evdev_XXXXXX";
-    std::string path, saved_path;
+    std::string path;
     lv_indev_t * ev = nullptr;
     int wfd = -1;
 };
@@ -127,6 +123,7 @@ TEST_F(LvglTest, EvdevReadsTouchesFromAFifo)
     static int clicks;
     clicks = 0;
     lv_obj_add_event_cb(btn, [](lv_event_t *) { clicks++; }, LV_EVENT_CLICKED, nullptr);
+    run(40); /* laid out before the touch */
 
     /* Multi-touch position, touch key and sync; then the release in the same burst. */
     write_ev(wfd, EV_ABS, ABS_MT_TRACKING_ID, 1);

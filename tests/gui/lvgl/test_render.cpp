@@ -1,6 +1,15 @@
 // Pixel probes through the file frame buffer, and screen loading.
 #include "lvgl_fixture.h"
 
+namespace {
+lv_area_t coords_of(const lv_obj_t * obj)
+{
+    lv_area_t a;
+    lv_obj_get_coords(obj, &a);
+    return a;
+}
+}
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -25,6 +34,7 @@ protected:
         path = tmpl;
         fb = lv_linux_fbdev_create();
         lv_linux_fbdev_set_file(fb, path.c_str());
+        lv_tick_set_cb(lvtest::Clock::get); /* the driver set a tick of its own */
         lv_display_set_default(fb);
         scr = lv_obj_create(nullptr);
         lv_obj_remove_style_all(scr);
@@ -211,11 +221,10 @@ TEST_F(FileFrame, LineWithRoundEnds)
     buf = lv_draw_buf_create(40, 40, LV_COLOR_FORMAT_RGB565, 0);
     ASSERT_NE(buf, nullptr);
     lv_draw_buf_clear(buf, nullptr);
+    lv_obj_t * canvas = lv_canvas_create(scr);
+    lv_canvas_set_draw_buf(canvas, buf);
     lv_layer_t layer;
-    lv_layer_init(&layer);
-    layer.draw_buf = buf;
-    lv_area_set(&layer.buf_area, 0, 0, 39, 39);
-    layer._clip_area = layer.buf_area;
+    lv_canvas_init_layer(canvas, &layer);
     lv_draw_line_dsc_t d;
     lv_draw_line_dsc_init(&d);
     d.color = lv_color_white();
@@ -227,12 +236,14 @@ TEST_F(FileFrame, LineWithRoundEnds)
     d.p2.x = 30;
     d.p2.y = 20;
     lv_draw_line(&layer, &d);
+    lv_canvas_finish_layer(canvas, &layer);
     auto px = [&](int x, int y) { return reinterpret_cast<uint16_t *>(buf->data)[y * 40 + x]; };
     EXPECT_EQ(px(20, 20), 0xFFFF);
     EXPECT_EQ(px(20, 22), 0xFFFF);
     EXPECT_EQ(px(20, 26), 0x0000);
     EXPECT_EQ(px(8, 20), 0xFFFF);  /* the round cap reaches past the end point */
     EXPECT_EQ(px(4, 20), 0x0000);
+    lv_obj_delete(canvas);
     lv_draw_buf_destroy(buf);
 }
 
@@ -251,15 +262,15 @@ TEST_F(FileFrame, MoveRightLoadSlidesAndDeletesTheOldScreen)
     run(50);
     EXPECT_EQ(lv_screen_active(), next);
     lv_obj_update_layout(next);
-    EXPECT_LT(next->coords.x1, 0);
-    EXPECT_GT(next->coords.x1, -320);
+    EXPECT_LT(coords_of(next).x1, 0);
+    EXPECT_GT(coords_of(next).x1, -320);
     EXPECT_TRUE(bright(probe(0, 120)));
     EXPECT_EQ(probe(319, 120), 0x000000u);
     run(200);
     EXPECT_EQ(loaded, 1);
     EXPECT_EQ(unloaded_deleted, 1);
     EXPECT_EQ(probe(319, 120), 0xFFFFFFu);
-    EXPECT_EQ(next->coords.x1, 0);
+    EXPECT_EQ(coords_of(next).x1, 0);
 }
 
 TEST_F(FileFrame, TopLayerDrawsOverTheScreen)
@@ -343,5 +354,5 @@ TEST_F(LvglTest, ALoadDuringAnotherLoadFinishesTheFirstOne)
     EXPECT_EQ(lv_screen_active(), b);
     EXPECT_FALSE(lv_obj_is_valid(a));
     lv_obj_update_layout(b);
-    EXPECT_EQ(b->coords.x1, 0);
+    EXPECT_EQ(coords_of(b).x1, 0);
 }

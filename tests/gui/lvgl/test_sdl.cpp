@@ -36,6 +36,7 @@ TEST_F(LvglTest, SdlWindowShowsTheScreenAndTheMouseClicks)
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     lv_display_t * win = lv_sdl_window_create(320, 240);
     ASSERT_NE(win, nullptr);
+    lv_tick_set_cb(lvtest::Clock::get); /* the driver set SDL's clock as the tick */
     lv_indev_t * mouse = lv_sdl_mouse_create();
     ASSERT_NE(mouse, nullptr);
     lv_indev_set_display(mouse, win);

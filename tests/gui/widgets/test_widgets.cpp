@@ -298,6 +298,7 @@ TEST_F(Widgets, ModalMessageBoxBlocksTouchesBeneathAndClosesFromItsButton)
     lv_obj_center(below);
     EventCounter clicked;
     clicked.attach(below, LV_EVENT_CLICKED);
+    h.run(40); // a press finds what the last layout placed
     h.tap(10, 10);
     ASSERT_EQ(clicked.count, 1);
 
@@ -306,7 +307,7 @@ TEST_F(Widgets, ModalMessageBoxBlocksTouchesBeneathAndClosesFromItsButton)
     lv_msgbox_add_text(mbox, "Time set success.");
     lv_obj_t * close = lv_msgbox_add_close_button(mbox);
     EXPECT_EQ(lv_obj_get_child_count(lv_layer_top()), 1u);
-    h.run(20);
+    h.run(40); // laid out by the next refresh
     h.tap(10, 10); // outside the box, on the backdrop
     EXPECT_EQ(clicked.count, 1);
 
@@ -349,6 +350,30 @@ struct SliderCase {
     double frac_x, frac_y; // where along the slider the finger is
     int32_t expected;
 };
+
+TEST_F(Widgets, BarShowsItsValueAsAShareOfTheTrack)
+{
+    lv_obj_t * bar = lv_bar_create(scr);
+    lv_obj_set_size(bar, 200, 20);
+    lv_obj_center(bar);
+    lv_bar_set_range(bar, -50, 150);
+    lv_bar_set_value(bar, 250, LV_ANIM_OFF);
+    EXPECT_EQ(lv_bar_get_value(bar), 150);
+    lv_bar_set_value(bar, 50, LV_ANIM_OFF);
+    EXPECT_EQ(lv_bar_get_start_value(bar), -50);
+    lv_obj_update_layout(bar);
+    lv_area_t a;
+    lv_obj_get_coords(bar, &a);
+    int32_t y = (a.y1 + a.y2) / 2;
+    uint16_t indicator = Harness::rgb565(0x2196F3); // the theme's primary colour
+    EXPECT_EQ(h.pixel(a.x1 + 50, y), indicator);
+    EXPECT_NE(h.pixel(a.x1 + 150, y), indicator);
+    // range mode: the indicator starts at the start value
+    lv_bar_set_mode(bar, LV_BAR_MODE_RANGE);
+    lv_bar_set_start_value(bar, 0, LV_ANIM_OFF);
+    EXPECT_NE(h.pixel(a.x1 + 20, y), indicator);
+    EXPECT_EQ(h.pixel(a.x1 + 75, y), indicator);
+}
 
 TEST_F(Widgets, SliderFollowsTheFingerVerticallyWhenTall)
 {

@@ -43,7 +43,16 @@ void lv_group_remove_obj(lv_obj_t * obj)
 void lv_group_focus_obj(lv_obj_t * obj)
 {
     if(obj == nullptr || obj->spec_attr == nullptr || obj->spec_attr->group_p == nullptr) return;
-    obj->spec_attr->group_p->focused = obj;
+    lv_group_t * g = obj->spec_attr->group_p;
+    g->editing = false;
+    if(g->focused && g->focused != obj) {
+        lv_obj_t * old = g->focused;
+        if(lv_obj_send_event(old, LV_EVENT_DEFOCUSED, lv_indev_active()) != LV_RESULT_OK) return;
+        lv_obj_invalidate(old);
+    }
+    g->focused = obj;
+    if(lv_obj_send_event(obj, LV_EVENT_FOCUSED, lv_indev_active()) != LV_RESULT_OK) return;
+    lv_obj_invalidate(obj);
 }
 
 lv_obj_t * lv_group_get_focused(const lv_group_t * group) { return group ? group->focused : nullptr; }

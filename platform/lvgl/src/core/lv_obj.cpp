@@ -144,7 +144,7 @@ void delete_core(lv_obj_t * obj)
     lv_group_remove_obj(obj);
 
     if(obj->parent) children_remove(obj->parent, obj);
-    else if(obj->disp) lv_display_remove_screen(obj->disp, obj);
+    else if(lv_display_t * d = lv_display_of_screen(obj)) lv_display_remove_screen(d, obj);
 
     lv_obj_destruct(obj);
     obj->magic = 0;
@@ -165,14 +165,12 @@ lv_obj_t * lv_obj_class_create_obj(const lv_obj_class_t * class_p, lv_obj_t * pa
     if(parent == nullptr) {
         lv_display_t * disp = lv_display_get_default();
         LV_ASSERT_MSG(disp != nullptr, "no display to create a screen on");
-        obj->disp = disp;
         lv_area_set(&obj->coords, 0, 0, lv_display_get_horizontal_resolution(disp) - 1,
                     lv_display_get_vertical_resolution(disp) - 1);
         lv_display_add_screen(disp, obj);
     }
     else {
         LV_ASSERT_MSG(obj_alive(parent), "invalid parent");
-        obj->disp = nullptr;
         obj->coords.x1 = parent->coords.x1;
         obj->coords.y1 = parent->coords.y1;
         obj->coords.x2 = parent->coords.x1 - 1;
@@ -294,6 +292,37 @@ static void lv_obj_event(const lv_obj_class_t *, lv_event_t * e)
         }
         case LV_EVENT_PRESS_LOST:
             lv_obj_remove_state(obj, LV_STATE_PRESSED);
+            break;
+        case LV_EVENT_FOCUSED: {
+            if(lv_obj_has_flag(obj, LV_OBJ_FLAG_SCROLL_ON_FOCUS)) lv_obj_scroll_to_view_recursive(obj, LV_ANIM_ON);
+            bool editing = lv_group_get_editing(lv_obj_get_group(obj));
+            lv_state_t state = LV_STATE_FOCUSED;
+            lv_indev_t * indev = lv_indev_active();
+            if(indev == nullptr) indev = lv_event_get_indev(e);
+            lv_indev_type_t t = lv_indev_get_type(indev);
+            if(t == LV_INDEV_TYPE_KEYPAD || t == LV_INDEV_TYPE_ENCODER) state |= LV_STATE_FOCUS_KEY;
+            if(editing) {
+                lv_obj_add_state(obj, state | LV_STATE_EDITED);
+            }
+            else {
+                lv_obj_add_state(obj, state);
+                lv_obj_remove_state(obj, LV_STATE_EDITED);
+            }
+            break;
+        }
+        case LV_EVENT_DEFOCUSED:
+            lv_obj_remove_state(obj, LV_STATE_FOCUSED | LV_STATE_EDITED | LV_STATE_FOCUS_KEY);
+            break;
+        case LV_EVENT_SCROLL_BEGIN:
+            lv_obj_add_state(obj, LV_STATE_SCROLLED);
+            break;
+        case LV_EVENT_SCROLL_END:
+            lv_obj_remove_state(obj, LV_STATE_SCROLLED);
+            if(lv_obj_get_scrollbar_mode(obj) == LV_SCROLLBAR_MODE_ACTIVE) lv_obj_invalidate(obj);
+            break;
+        case LV_EVENT_CHILD_DELETED:
+            obj->readjust_scroll_after_layout = 1;
+            lv_obj_mark_layout_as_dirty(obj);
             break;
         case LV_EVENT_REFR_EXT_DRAW_SIZE: {
             int32_t d = lv_obj_calculate_ext_draw_size(obj, LV_PART_MAIN);
@@ -464,6 +493,8 @@ void lv_obj_set_parent(lv_obj_t * obj, lv_obj_t * parent)
     obj->parent = parent;
     children_add(parent, obj);
     lv_obj_mark_layout_as_dirty(obj);
+    /* what it inherits may differ under the new parent */
+    lv_obj_refresh_style(obj, LV_PART_ANY, LV_STYLE_PROP_ANY);
     lv_obj_send_event(old, LV_EVENT_CHILD_CHANGED, obj);
     lv_obj_send_event(parent, LV_EVENT_CHILD_CHANGED, obj);
     lv_obj_invalidate(obj);
@@ -514,7 +545,7 @@ lv_obj_t * lv_obj_get_screen(const lv_obj_t * obj)
 lv_display_t * lv_obj_get_display(const lv_obj_t * obj)
 {
     lv_obj_t * scr = lv_obj_get_screen(obj);
-    return scr ? scr->disp : nullptr;
+    return scr ? lv_display_of_screen(scr) : nullptr;
 }
 
 lv_obj_t * lv_obj_get_parent(const lv_obj_t * obj)

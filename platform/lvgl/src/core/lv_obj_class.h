@@ -82,7 +82,6 @@ struct _lv_obj_class_t {
 lv_obj_t * lv_obj_class_create_obj(const lv_obj_class_t * class_p, lv_obj_t * parent);
 /** Run the constructors, apply the theme and send LV_EVENT_CREATE. */
 void lv_obj_class_init_obj(lv_obj_t * obj);
-void lv_obj_destruct(lv_obj_t * obj);
 bool lv_obj_is_editable(lv_obj_t * obj);
 bool lv_obj_is_group_def(lv_obj_t * obj);
 /** Run the event handler of the nearest base class of class_p that has one (class_p NULL: the object's class). */

@@ -152,7 +152,7 @@ int32_t content_h(lv_obj_t * obj)
 
 int32_t calc_w(lv_obj_t * obj, int32_t parent_cw)
 {
-    if(obj->parent == nullptr) return lv_display_get_horizontal_resolution(obj->disp);
+    if(obj->parent == nullptr) return lv_display_get_horizontal_resolution(lv_obj_get_display(obj));
     int32_t w = style_w(obj);
     if(w == LV_SIZE_CONTENT) w = content_w(obj);
     else w = lv_pct_to_px(w, parent_cw);
@@ -165,7 +165,7 @@ int32_t calc_w(lv_obj_t * obj, int32_t parent_cw)
 
 int32_t calc_h(lv_obj_t * obj, int32_t parent_ch)
 {
-    if(obj->parent == nullptr) return lv_display_get_vertical_resolution(obj->disp);
+    if(obj->parent == nullptr) return lv_display_get_vertical_resolution(lv_obj_get_display(obj));
     int32_t h = style_h(obj);
     if(h == LV_SIZE_CONTENT) h = content_h(obj);
     else h = lv_pct_to_px(h, parent_ch);
@@ -184,13 +184,18 @@ void set_coords(lv_obj_t * obj, const lv_area_t * n)
     lv_obj_invalidate(obj);
     obj->coords = *n;
     lv_obj_invalidate(obj);
-    if(size_changed) lv_obj_send_event(obj, LV_EVENT_SIZE_CHANGED, &old);
+    if(size_changed) {
+        obj->readjust_scroll_after_layout = 1;
+        lv_obj_send_event(obj, LV_EVENT_SIZE_CHANGED, &old);
+    }
 }
 
 void flex_place(lv_obj_t * obj, int32_t cx, int32_t cy, int32_t cw, int32_t ch);
 
+void layout_obj(lv_obj_t * obj, int32_t w, int32_t h, int32_t x1, int32_t y1);
+
 /* Compute the coordinates of obj (its size already known as w x h) and of its children. */
-void layout_obj(lv_obj_t * obj, int32_t w, int32_t h, int32_t x1, int32_t y1)
+void layout_obj_and_children(lv_obj_t * obj, int32_t w, int32_t h, int32_t x1, int32_t y1)
 {
     lv_area_t n = {x1, y1, x1 + w - 1, y1 + h - 1};
     set_coords(obj, &n);
@@ -236,6 +241,16 @@ void layout_obj(lv_obj_t * obj, int32_t w, int32_t h, int32_t x1, int32_t y1)
             oy = cy;
         }
         layout_obj(c, ww, hh, ox + x, oy + y);
+    }
+}
+
+/* ... then, once its children are placed, take back a scroll the content no longer fills. */
+void layout_obj(lv_obj_t * obj, int32_t w, int32_t h, int32_t x1, int32_t y1)
+{
+    layout_obj_and_children(obj, w, h, x1, y1);
+    if(obj->readjust_scroll_after_layout) {
+        obj->readjust_scroll_after_layout = 0;
+        lv_obj_readjust_scroll(obj, LV_ANIM_OFF);
     }
 }
 
@@ -467,8 +482,9 @@ bool is_shown(const lv_obj_t * obj)
 
 void lv_obj_layout_screen(lv_obj_t * scr)
 {
-    int32_t w = lv_display_get_horizontal_resolution(scr->disp);
-    int32_t h = lv_display_get_vertical_resolution(scr->disp);
+    lv_display_t * d = lv_obj_get_display(scr);
+    int32_t w = lv_display_get_horizontal_resolution(d);
+    int32_t h = lv_display_get_vertical_resolution(d);
     int32_t x = lv_obj_get_style_x(scr, 0) + lv_obj_get_style_translate_x(scr, 0);
     int32_t y = lv_obj_get_style_y(scr, 0) + lv_obj_get_style_translate_y(scr, 0);
     layout_obj(scr, w, h, x, y);
@@ -477,14 +493,28 @@ void lv_obj_layout_screen(lv_obj_t * scr)
 void lv_obj_mark_layout_as_dirty(lv_obj_t * obj)
 {
     obj->layout_inv = 1;
-    lv_display_t * d = lv_obj_get_display(obj);
-    if(d) lv_display_mark_layout_dirty(d);
+    lv_obj_t * scr = obj;
+    while(scr->parent) scr = scr->parent;
+    scr->scr_layout_inv = 1;
 }
 
 void lv_obj_update_layout(const lv_obj_t * obj)
 {
-    lv_display_t * d = obj ? lv_obj_get_display(obj) : lv_display_get_default();
-    if(d) lv_display_update_layout(d);
+    static bool running = false;
+    if(obj == nullptr) {
+        lv_display_update_layout(lv_display_get_default());
+        return;
+    }
+    if(running) return;
+    running = true;
+    lv_obj_t * scr = const_cast<lv_obj_t *>(obj);
+    while(scr->parent) scr = scr->parent;
+    /* a layout pass may change sizes that change other sizes (labels, content sizes): run until stable */
+    for(int pass = 0; pass < 4 && scr->scr_layout_inv; pass++) {
+        scr->scr_layout_inv = 0;
+        lv_obj_layout_screen(scr);
+    }
+    running = false;
 }
 
 bool lv_obj_is_layout_positioned(const lv_obj_t * obj)
@@ -820,7 +850,7 @@ int32_t lv_obj_get_scroll_bottom(lv_obj_t * obj)
     for(uint32_t i = 0; i < lv_obj_get_child_count(obj); i++) {
         lv_obj_t * c = obj->spec_attr->children[i];
         if(lv_obj_has_flag_any(c, LV_OBJ_FLAG_HIDDEN | LV_OBJ_FLAG_FLOATING)) continue;
-        child_res = LV_MAX(child_res, c->coords.y2);
+        child_res = LV_MAX(child_res, c->coords.y2 + lv_obj_get_style_margin_bottom(c, 0));
     }
     if(child_res != LV_COORD_MIN) child_res -= obj->coords.y2 - pb - bw;
     int32_t self_h = lv_obj_get_self_height(obj);
@@ -836,7 +866,7 @@ int32_t lv_obj_get_scroll_right(lv_obj_t * obj)
     for(uint32_t i = 0; i < lv_obj_get_child_count(obj); i++) {
         lv_obj_t * c = obj->spec_attr->children[i];
         if(lv_obj_has_flag_any(c, LV_OBJ_FLAG_HIDDEN | LV_OBJ_FLAG_FLOATING)) continue;
-        child_res = LV_MAX(child_res, c->coords.x2);
+        child_res = LV_MAX(child_res, c->coords.x2 + lv_obj_get_style_margin_right(c, 0));
     }
     if(child_res != LV_COORD_MIN) child_res -= obj->coords.x2 - pr - bw;
     int32_t self_w = lv_obj_get_self_width(obj);
@@ -844,23 +874,164 @@ int32_t lv_obj_get_scroll_right(lv_obj_t * obj)
     return LV_MAX(child_res, self_w);
 }
 
-void lv_obj_get_scroll_end(lv_obj_t * obj, lv_point_t * end)
+namespace {
+constexpr uint32_t kScrollAnimTimeMin = 200;
+constexpr uint32_t kScrollAnimTimeMax = 400;
+
+void scroll_x_anim(void * obj, int32_t v)
 {
-    end->x = lv_obj_get_scroll_x(obj);
-    end->y = lv_obj_get_scroll_y(obj);
+    lv_obj_t * o = static_cast<lv_obj_t *>(obj);
+    lv_obj_scroll_by_raw(o, v + lv_obj_get_scroll_x(o), 0);
 }
 
-void lv_obj_scroll_by(lv_obj_t * obj, int32_t dx, int32_t dy, lv_anim_enable_t anim_en)
+void scroll_y_anim(void * obj, int32_t v)
 {
-    (void)anim_en;
-    if(dx == 0 && dy == 0) return;
+    lv_obj_t * o = static_cast<lv_obj_t *>(obj);
+    lv_obj_scroll_by_raw(o, 0, v + lv_obj_get_scroll_y(o));
+}
+
+void scroll_anim_completed(lv_anim_t * a)
+{
+    lv_obj_send_event(static_cast<lv_obj_t *>(a->var), LV_EVENT_SCROLL_END, nullptr);
+}
+
+/* Scroll obj's ancestors, from the parent outwards, so that `area` comes into view;
+ * `scroll_value` collects what the animated scrolls will still move. */
+void scroll_area_into_view(const lv_area_t * area, lv_obj_t * child, lv_point_t * scroll_value, lv_anim_enable_t anim_en)
+{
+    lv_obj_t * parent = lv_obj_get_parent(child);
+    if(!lv_obj_has_flag(parent, LV_OBJ_FLAG_SCROLLABLE)) return;
+    lv_dir_t scroll_dir = lv_obj_get_scroll_dir(parent);
+
+    lv_scroll_snap_t snap_y = lv_obj_get_scroll_snap_y(parent);
+    const lv_area_t * at = snap_y != LV_SCROLL_SNAP_NONE ? &child->coords : area;
+    int32_t stop = lv_obj_get_style_space_top(parent, 0);
+    int32_t sbottom = lv_obj_get_style_space_bottom(parent, 0);
+    int32_t top_diff = parent->coords.y1 + stop - at->y1 - scroll_value->y;
+    int32_t bottom_diff = -(parent->coords.y2 - sbottom - at->y2 - scroll_value->y);
+    int32_t parent_h = lv_obj_get_height(parent) - stop - sbottom;
+    int32_t y_scroll = 0;
+    if(top_diff >= 0 && bottom_diff >= 0) y_scroll = 0;
+    else if(top_diff > 0) {
+        y_scroll = top_diff;
+        if(lv_obj_get_scroll_top(parent) - y_scroll < 0) y_scroll = 0;
+    }
+    else if(bottom_diff > 0) {
+        y_scroll = -bottom_diff;
+        if(lv_obj_get_scroll_bottom(parent) + y_scroll < 0) y_scroll = 0;
+    }
+    switch(snap_y) {
+        case LV_SCROLL_SNAP_START: y_scroll += parent->coords.y1 + stop - (at->y1 + y_scroll); break;
+        case LV_SCROLL_SNAP_END: y_scroll += parent->coords.y2 - sbottom - (at->y2 + y_scroll); break;
+        case LV_SCROLL_SNAP_CENTER:
+            y_scroll += parent->coords.y1 + stop + parent_h / 2 - (lv_area_get_height(at) / 2 + at->y1 + y_scroll);
+            break;
+        default: break;
+    }
+
+    lv_scroll_snap_t snap_x = lv_obj_get_scroll_snap_x(parent);
+    at = snap_x != LV_SCROLL_SNAP_NONE ? &child->coords : area;
+    int32_t sleft = lv_obj_get_style_space_left(parent, 0);
+    int32_t sright = lv_obj_get_style_space_right(parent, 0);
+    int32_t left_diff = parent->coords.x1 + sleft - at->x1 - scroll_value->x;
+    int32_t right_diff = -(parent->coords.x2 - sright - at->x2 - scroll_value->x);
+    int32_t parent_w = lv_obj_get_width(parent) - sleft - sright;
+    int32_t x_scroll = 0;
+    if(left_diff >= 0 && right_diff >= 0) x_scroll = 0;
+    else if(left_diff > 0) {
+        x_scroll = left_diff;
+        if(lv_obj_get_scroll_left(parent) - x_scroll < 0) x_scroll = 0;
+    }
+    else if(right_diff > 0) {
+        x_scroll = -right_diff;
+        if(lv_obj_get_scroll_right(parent) + x_scroll < 0) x_scroll = 0;
+    }
+    switch(snap_x) {
+        case LV_SCROLL_SNAP_START: x_scroll += parent->coords.x1 + sleft - (at->x1 + x_scroll); break;
+        case LV_SCROLL_SNAP_END: x_scroll += parent->coords.x2 - sright - (at->x2 + x_scroll); break;
+        case LV_SCROLL_SNAP_CENTER:
+            x_scroll += parent->coords.x1 + sleft + parent_w / 2 - (lv_area_get_width(at) / 2 + at->x1 + x_scroll);
+            break;
+        default: break;
+    }
+
+    /* a pending scroll animation ends here */
+    bool y_del = lv_anim_delete(parent, scroll_y_anim);
+    bool x_del = lv_anim_delete(parent, scroll_x_anim);
+    if(y_del || x_del) {
+        if(lv_obj_send_event(parent, LV_EVENT_SCROLL_END, nullptr) != LV_RESULT_OK) return;
+    }
+
+    if((scroll_dir & LV_DIR_LEFT) == 0 && x_scroll < 0) x_scroll = 0;
+    if((scroll_dir & LV_DIR_RIGHT) == 0 && x_scroll > 0) x_scroll = 0;
+    if((scroll_dir & LV_DIR_TOP) == 0 && y_scroll < 0) y_scroll = 0;
+    if((scroll_dir & LV_DIR_BOTTOM) == 0 && y_scroll > 0) y_scroll = 0;
+
+    scroll_value->x += anim_en ? x_scroll : 0;
+    scroll_value->y += anim_en ? y_scroll : 0;
+    lv_obj_scroll_by(parent, x_scroll, y_scroll, anim_en);
+}
+} // namespace
+
+void lv_obj_get_scroll_end(lv_obj_t * obj, lv_point_t * end)
+{
+    lv_anim_t * a = lv_anim_get(obj, scroll_x_anim);
+    end->x = a ? -a->end_value : lv_obj_get_scroll_x(obj);
+    a = lv_anim_get(obj, scroll_y_anim);
+    end->y = a ? -a->end_value : lv_obj_get_scroll_y(obj);
+}
+
+lv_result_t lv_obj_scroll_by_raw(lv_obj_t * obj, int32_t dx, int32_t dy)
+{
+    if(dx == 0 && dy == 0) return LV_RESULT_OK;
     lv_obj_allocate_spec_attr(obj);
     obj->spec_attr->scroll.x -= dx;
     obj->spec_attr->scroll.y -= dy;
     lv_obj_move_children_by(obj, dx, dy, true);
-    lv_obj_mark_layout_as_dirty(obj);
+    lv_result_t res = lv_obj_send_event(obj, LV_EVENT_SCROLL, nullptr);
+    if(res != LV_RESULT_OK) return res;
     lv_obj_invalidate(obj);
-    lv_obj_send_event(obj, LV_EVENT_SCROLL, nullptr);
+    return LV_RESULT_OK;
+}
+
+void lv_obj_scroll_by(lv_obj_t * obj, int32_t dx, int32_t dy, lv_anim_enable_t anim_en)
+{
+    if(dx == 0 && dy == 0) return;
+    if(anim_en == LV_ANIM_ON) {
+        lv_display_t * d = lv_obj_get_display(obj);
+        lv_anim_t a;
+        lv_anim_init(&a);
+        lv_anim_set_var(&a, obj);
+        lv_anim_set_completed_cb(&a, scroll_anim_completed);
+        if(dx) {
+            lv_anim_set_duration(&a, lv_anim_speed_clamped(lv_display_get_horizontal_resolution(d) >> 1,
+                                                           kScrollAnimTimeMin, kScrollAnimTimeMax));
+            int32_t sx = lv_obj_get_scroll_x(obj);
+            lv_anim_set_values(&a, -sx, -sx + dx);
+            lv_anim_set_exec_cb(&a, scroll_x_anim);
+            lv_anim_set_path_cb(&a, lv_anim_path_ease_out);
+            if(lv_obj_send_event(obj, LV_EVENT_SCROLL_BEGIN, &a) != LV_RESULT_OK) return;
+            lv_anim_start(&a);
+        }
+        if(dy) {
+            lv_anim_set_duration(&a, lv_anim_speed_clamped(lv_display_get_vertical_resolution(d) >> 1,
+                                                           kScrollAnimTimeMin, kScrollAnimTimeMax));
+            int32_t sy = lv_obj_get_scroll_y(obj);
+            lv_anim_set_values(&a, -sy, -sy + dy);
+            lv_anim_set_exec_cb(&a, scroll_y_anim);
+            lv_anim_set_path_cb(&a, lv_anim_path_ease_out);
+            if(lv_obj_send_event(obj, LV_EVENT_SCROLL_BEGIN, &a) != LV_RESULT_OK) return;
+            lv_anim_start(&a);
+        }
+    }
+    else {
+        /* a pending animation gives way */
+        lv_anim_delete(obj, scroll_y_anim);
+        lv_anim_delete(obj, scroll_x_anim);
+        if(lv_obj_send_event(obj, LV_EVENT_SCROLL_BEGIN, nullptr) != LV_RESULT_OK) return;
+        if(lv_obj_scroll_by_raw(obj, dx, dy) != LV_RESULT_OK) return;
+        lv_obj_send_event(obj, LV_EVENT_SCROLL_END, nullptr);
+    }
 }
 
 void lv_obj_scroll_by_bounded(lv_obj_t * obj, int32_t dx, int32_t dy, lv_anim_enable_t anim_en)
@@ -896,32 +1067,33 @@ void lv_obj_scroll_to(lv_obj_t * obj, int32_t x, int32_t y, lv_anim_enable_t ani
 
 void lv_obj_scroll_to_x(lv_obj_t * obj, int32_t x, lv_anim_enable_t anim_en)
 {
+    lv_anim_delete(obj, scroll_x_anim);
     lv_obj_scroll_by_bounded(obj, lv_obj_get_scroll_x(obj) - x, 0, anim_en);
 }
 
 void lv_obj_scroll_to_y(lv_obj_t * obj, int32_t y, lv_anim_enable_t anim_en)
 {
+    lv_anim_delete(obj, scroll_y_anim);
     lv_obj_scroll_by_bounded(obj, 0, lv_obj_get_scroll_y(obj) - y, anim_en);
 }
 
 void lv_obj_scroll_to_view(lv_obj_t * obj, lv_anim_enable_t anim_en)
 {
-    lv_obj_t * parent = obj->parent;
-    if(parent == nullptr) return;
+    if(lv_obj_get_parent(obj) == nullptr) return;
     lv_obj_update_layout(obj);
-    lv_area_t pa;
-    lv_obj_get_content_coords(parent, &pa);
-    int32_t dy = 0, dx = 0;
-    if(obj->coords.y1 < pa.y1) dy = pa.y1 - obj->coords.y1;
-    else if(obj->coords.y2 > pa.y2) dy = pa.y2 - obj->coords.y2;
-    if(obj->coords.x1 < pa.x1) dx = pa.x1 - obj->coords.x1;
-    else if(obj->coords.x2 > pa.x2) dx = pa.x2 - obj->coords.x2;
-    lv_obj_scroll_by(parent, dx, dy, anim_en);
+    lv_point_t p = {0, 0};
+    scroll_area_into_view(&obj->coords, obj, &p, anim_en);
 }
 
 void lv_obj_scroll_to_view_recursive(lv_obj_t * obj, lv_anim_enable_t anim_en)
 {
-    for(lv_obj_t * o = obj; o && o->parent; o = o->parent) lv_obj_scroll_to_view(o, anim_en);
+    lv_obj_update_layout(obj);
+    lv_point_t p = {0, 0};
+    lv_obj_t * child = obj;
+    for(lv_obj_t * parent = lv_obj_get_parent(child); parent; parent = lv_obj_get_parent(parent)) {
+        scroll_area_into_view(&obj->coords, child, &p, anim_en);
+        child = parent;
+    }
 }
 
 bool lv_obj_is_scrolling(const lv_obj_t * obj)
@@ -933,8 +1105,10 @@ bool lv_obj_is_scrolling(const lv_obj_t * obj)
 
 void lv_obj_update_snap(lv_obj_t * obj, lv_anim_enable_t anim_en)
 {
-    (void)obj;
-    (void)anim_en;
+    lv_obj_update_layout(obj);
+    lv_point_t p;
+    lv_indev_scroll_get_snap_dist(obj, &p);
+    lv_obj_scroll_by(obj, p.x, p.y, anim_en);
 }
 
 void lv_obj_get_scrollbar_area(lv_obj_t * obj, lv_area_t * hor, lv_area_t * ver)
@@ -1040,12 +1214,15 @@ void lv_obj_scrollbar_invalidate(lv_obj_t * obj)
 
 void lv_obj_readjust_scroll(lv_obj_t * obj, lv_anim_enable_t anim_en)
 {
-    int32_t st = lv_obj_get_scroll_top(obj), sb = lv_obj_get_scroll_bottom(obj);
-    if(sb < 0 && st > 0) lv_obj_scroll_by(obj, 0, LV_MIN(st, -sb), anim_en);
-    else if(st < 0) lv_obj_scroll_by(obj, 0, st, anim_en);
-    int32_t sl = lv_obj_get_scroll_left(obj), sr = lv_obj_get_scroll_right(obj);
-    if(sr < 0 && sl > 0) lv_obj_scroll_by(obj, LV_MIN(sl, -sr), 0, anim_en);
-    else if(sl < 0) lv_obj_scroll_by(obj, sl, 0, anim_en);
+    /* the far side must not stay scrolled in (with snapping the content may rest there) */
+    if(lv_obj_get_scroll_snap_y(obj) == LV_SCROLL_SNAP_NONE) {
+        int32_t st = lv_obj_get_scroll_top(obj), sb = lv_obj_get_scroll_bottom(obj);
+        if(sb < 0 && st > 0) lv_obj_scroll_by(obj, 0, LV_MIN(st, -sb), anim_en);
+    }
+    if(lv_obj_get_scroll_snap_x(obj) == LV_SCROLL_SNAP_NONE) {
+        int32_t sl = lv_obj_get_scroll_left(obj), sr = lv_obj_get_scroll_right(obj);
+        if(sr < 0 && sl > 0) lv_obj_scroll_by(obj, LV_MIN(sl, -sr), 0, anim_en);
+    }
 }
 
 /* ---- Flex setters ---- */

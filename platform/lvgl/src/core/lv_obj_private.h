@@ -54,8 +54,10 @@ struct _lv_obj_t {
     uint16_t is_deleting : 1;
     /* internal */
     uint32_t magic;
-    lv_display_t * disp;   /**< for screens: their display */
 };
+
+/** Run the destructors of obj's classes, from its own class to the base. */
+void lv_obj_destruct(lv_obj_t * obj);
 
 #ifdef __cplusplus
 }

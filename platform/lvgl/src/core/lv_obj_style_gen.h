@@ -10,6 +10,8 @@
 extern "C" {
 #endif
 
+#include "../misc/lv_style_props_private.h"
+
 #define LV_OBJ_STYLE_CONV_NUM(type, v) ((type)(v).num)
 #define LV_OBJ_STYLE_CONV_COLOR(type, v) ((v).color)
 #define LV_OBJ_STYLE_CONV_PTR(type, v) ((type)(v).ptr)
@@ -23,6 +25,10 @@ extern "C" {
     }
 LV_STYLE_PROP_LIST(LV_OBJ_STYLE_X_DECL)
 #undef LV_OBJ_STYLE_X_DECL
+#undef LV_OBJ_STYLE_CONV_NUM
+#undef LV_OBJ_STYLE_CONV_COLOR
+#undef LV_OBJ_STYLE_CONV_PTR
+#undef LV_STYLE_PROP_LIST
 
 void lv_obj_set_style_pad_all(lv_obj_t * obj, int32_t value, lv_style_selector_t selector);
 void lv_obj_set_style_pad_hor(lv_obj_t * obj, int32_t value, lv_style_selector_t selector);
@@ -31,7 +37,6 @@ void lv_obj_set_style_pad_gap(lv_obj_t * obj, int32_t value, lv_style_selector_t
 void lv_obj_set_style_margin_all(lv_obj_t * obj, int32_t value, lv_style_selector_t selector);
 void lv_obj_set_style_size(lv_obj_t * obj, int32_t width, int32_t height, lv_style_selector_t selector);
 void lv_obj_set_style_transform_scale(lv_obj_t * obj, int32_t value, lv_style_selector_t selector);
-void lv_obj_set_style_bg_image_src_symbol(lv_obj_t * obj, const char * sym, lv_style_selector_t selector);
 
 static inline int32_t lv_obj_get_style_space_left(const lv_obj_t * obj, lv_part_t part)
 {

@@ -9,7 +9,6 @@
 namespace {
 lv_display_t * g_disp_head = nullptr;
 lv_display_t * g_disp_default = nullptr;
-bool g_layout_dirty_any = false;
 
 bool is_out_anim(lv_screen_load_anim_t a)
 {
@@ -221,6 +220,16 @@ void lv_display_add_screen(lv_display_t * disp, lv_obj_t * scr)
     lv_display_mark_layout_dirty(disp);
 }
 
+lv_display_t * lv_display_of_screen(const lv_obj_t * scr)
+{
+    for(lv_display_t * d = g_disp_head; d; d = d->next) {
+        if(scr == d->act_scr || scr == d->top_layer || scr == d->sys_layer || scr == d->bottom_layer) return d;
+        for(uint32_t i = 0; i < d->screen_cnt; i++)
+            if(d->screens[i] == scr) return d;
+    }
+    return nullptr;
+}
+
 void lv_display_remove_screen(lv_display_t * disp, lv_obj_t * scr)
 {
     for(uint32_t i = 0; i < disp->screen_cnt; i++) {
@@ -246,28 +255,23 @@ bool lv_obj_is_layer(const lv_obj_t * obj)
 
 void lv_display_mark_layout_dirty(lv_display_t * disp)
 {
-    (void)disp;
-    g_layout_dirty_any = true;
-}
-
-bool lv_display_layout_dirty(lv_display_t * disp)
-{
-    (void)disp;
-    return g_layout_dirty_any;
+    for(lv_display_t * d = g_disp_head; d; d = d->next) {
+        if(disp && d != disp) continue;
+        for(uint32_t i = 0; i < d->screen_cnt; i++) d->screens[i]->scr_layout_inv = 1;
+        lv_obj_t * layers[] = {d->bottom_layer, d->top_layer, d->sys_layer};
+        for(lv_obj_t * l : layers)
+            if(l) l->scr_layout_inv = 1;
+    }
 }
 
 void lv_display_update_layout(lv_display_t * disp)
 {
-    (void)disp;
-    /* A layout pass may change sizes that change other sizes (labels, content sizes): run until stable. */
-    for(int pass = 0; pass < 4 && g_layout_dirty_any; pass++) {
-        g_layout_dirty_any = false;
-        for(lv_display_t * d = g_disp_head; d; d = d->next) {
-            for(uint32_t i = 0; i < d->screen_cnt; i++) lv_obj_layout_screen(d->screens[i]);
-            lv_obj_t * layers[] = {d->bottom_layer, d->top_layer, d->sys_layer};
-            for(lv_obj_t * l : layers)
-                if(l) lv_obj_layout_screen(l);
-        }
+    /* what the display shows: the screens and the layers */
+    for(lv_display_t * d = g_disp_head; d; d = d->next) {
+        if(disp && d != disp) continue;
+        lv_obj_t * shown[] = {d->act_scr, d->prev_scr, d->bottom_layer, d->top_layer, d->sys_layer};
+        for(lv_obj_t * s : shown)
+            if(s) lv_obj_update_layout(s);
     }
 }
 
@@ -339,10 +343,7 @@ void lv_display_delete(lv_display_t * disp)
     g_disp_default = disp;
     lv_obj_t * layers[] = {disp->bottom_layer, disp->top_layer, disp->sys_layer};
     for(lv_obj_t * l : layers) {
-        if(l) {
-            l->disp = disp;
-            lv_obj_delete(l);
-        }
+        if(l) lv_obj_delete(l);
     }
     while(disp->screen_cnt) lv_obj_delete(disp->screens[disp->screen_cnt - 1]);
     g_disp_default = old_default == disp ? nullptr : old_default;

@@ -90,8 +90,6 @@ struct _lv_layer_t {
 
 void lv_draw_init(void);
 void lv_draw_deinit(void);
-void lv_layer_init(lv_layer_t * layer);
-void lv_layer_reset(lv_layer_t * layer);
 void lv_draw_dispatch(void);
 void lv_draw_dispatch_wait_for_request(void);
 void lv_draw_dispatch_request(void);

@@ -109,12 +109,15 @@ uint32_t find_gid(const lv_font_fmt_txt_dsc_t * fdsc, uint32_t letter)
 /* Bit reader for packed and compressed glyph data (most significant bit first). */
 inline uint32_t get_bits(const uint8_t * in, uint32_t bit_pos, uint8_t len)
 {
-    uint32_t v = 0;
-    for(uint8_t i = 0; i < len; i++) {
-        uint32_t p = bit_pos + i;
-        v = (v << 1) | ((in[p >> 3] >> (7 - (p & 7))) & 1u);
+    /* len <= 8: the bits lie in one byte or across two */
+    const uint32_t mask = (1u << len) - 1u;
+    const uint32_t byte = bit_pos >> 3;
+    const uint32_t shift = bit_pos & 7u;
+    if(shift + len > 8) {
+        const uint32_t in16 = (static_cast<uint32_t>(in[byte]) << 8) | in[byte + 1];
+        return (in16 >> (16 - shift - len)) & mask;
     }
-    return v;
+    return (static_cast<uint32_t>(in[byte]) >> (8 - shift - len)) & mask;
 }
 
 struct Rle {
@@ -233,12 +236,28 @@ const void * lv_font_get_bitmap_fmt_txt(lv_font_glyph_dsc_t * g_dsc, lv_draw_buf
     const uint8_t * src = &fdsc->glyph_bitmap[g->bitmap_index];
     uint8_t bpp = static_cast<uint8_t>(fdsc->bpp);
     if(fdsc->bitmap_format == LV_FONT_FMT_TXT_PLAIN) {
+        uint8_t a8[256];
+        for(uint32_t v = 0; v < (1u << bpp); v++) a8[v] = to_a8(v, bpp);
         uint32_t bit = 0;
         for(uint32_t y = 0; y < h; y++) {
             if(fdsc->stride) bit = y * fdsc->stride * 8u;
-            for(uint32_t x = 0; x < w; x++) {
-                out[y * w + x] = to_a8(get_bits(src, bit, bpp), bpp);
-                bit += bpp;
+            uint8_t * row = &out[y * w];
+            if(bpp == 4 && (bit & 7u) == 0) {
+                /* two pixels a byte */
+                const uint8_t * b = &src[bit >> 3];
+                uint32_t x = 0;
+                for(; x + 1 < w; x += 2, b++) {
+                    row[x] = a8[*b >> 4];
+                    row[x + 1] = a8[*b & 0x0F];
+                }
+                if(x < w) row[x] = a8[*b >> 4];
+                bit += w * 4u;
+            }
+            else {
+                for(uint32_t x = 0; x < w; x++) {
+                    row[x] = a8[get_bits(src, bit, bpp)];
+                    bit += bpp;
+                }
             }
         }
     }

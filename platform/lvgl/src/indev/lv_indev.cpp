@@ -1,15 +1,19 @@
 /**
  * @file lv_indev.cpp
- * Input devices and the pointer state machine: press, long press, scroll,
- * gesture, release and click.
+ * Input devices and the pointer state machine: press, long press, focus,
+ * scroll, gesture, release, click and the scroll throw after the release.
  */
 #include "../lv_internal.h"
+#include "lv_indev_scroll.h"
 
 #include <string.h>
 
 namespace {
+constexpr int32_t kElasticSlowness = 4; /* scrolling over an edge is this many times slower */
+
 lv_indev_t * g_head = nullptr;
 lv_indev_t * g_active = nullptr;
+lv_obj_t * g_obj_act = nullptr; /* the object whose events are being sent */
 
 lv_result_t send(lv_obj_t * obj, lv_event_code_t code, lv_indev_t * indev)
 {
@@ -29,23 +33,29 @@ lv_result_t send(lv_obj_t * obj, lv_event_code_t code, lv_indev_t * indev)
     return r;
 }
 
+/* A reset asked for while processing: forget the press. */
+void reset_query_handler(lv_indev_t * indev)
+{
+    if(!indev->reset_query) return;
+    indev->pointer.act_obj = nullptr;
+    indev->pointer.last_obj = nullptr;
+    indev->pointer.scroll_obj = nullptr;
+    indev->long_pr_sent = 0;
+    indev->pr_timestamp = 0;
+    indev->longpr_rep_timestamp = 0;
+    indev->pointer.scroll_sum.x = indev->pointer.scroll_sum.y = 0;
+    indev->pointer.scroll_dir = LV_DIR_NONE;
+    indev->pointer.scroll_throw_vect.x = indev->pointer.scroll_throw_vect.y = 0;
+    indev->pointer.gesture_sum.x = indev->pointer.gesture_sum.y = 0;
+    indev->reset_query = 0;
+    if(g_active == indev) g_obj_act = nullptr;
+}
+
 bool reset_check(lv_indev_t * indev)
 {
-    if(indev->reset_query) {
-        indev->pointer.act_obj = nullptr;
-        indev->pointer.last_obj = nullptr;
-        indev->pointer.scroll_obj = nullptr;
-        indev->long_pr_sent = 0;
-        indev->pr_timestamp = 0;
-        indev->longpr_rep_timestamp = 0;
-        indev->pointer.scroll_sum.x = indev->pointer.scroll_sum.y = 0;
-        indev->pointer.scroll_dir = LV_DIR_NONE;
-        indev->pointer.scroll_throw_vect.x = indev->pointer.scroll_throw_vect.y = 0;
-        indev->pointer.gesture_sum.x = indev->pointer.gesture_sum.y = 0;
-        indev->reset_query = 0;
-        return true;
-    }
-    return false;
+    if(!indev->reset_query) return false;
+    reset_query_handler(indev);
+    return true;
 }
 
 lv_obj_t * search_display(lv_display_t * d, lv_point_t * p)
@@ -58,17 +68,83 @@ lv_obj_t * search_display(lv_display_t * d, lv_point_t * p)
     return found;
 }
 
-/* Find the object that scrolls with this drag, as the press moves past the scroll limit. */
+/* ---- scrolling ---- */
+
+/* Distance to the snap point nearest to `ofs` among the snappable children in [min, max]. */
+int32_t find_snap_point_x(const lv_obj_t * obj, int32_t min, int32_t max, int32_t ofs)
+{
+    lv_scroll_snap_t align = lv_obj_get_scroll_snap_x(obj);
+    if(align == LV_SCROLL_SNAP_NONE) return 0;
+    int32_t dist = LV_COORD_MAX;
+    int32_t pad_left = lv_obj_get_style_pad_left(obj, 0);
+    int32_t pad_right = lv_obj_get_style_pad_right(obj, 0);
+    for(uint32_t i = 0; i < lv_obj_get_child_count(obj); i++) {
+        lv_obj_t * c = obj->spec_attr->children[i];
+        if(lv_obj_has_flag_any(c, LV_OBJ_FLAG_HIDDEN | LV_OBJ_FLAG_FLOATING)) continue;
+        if(!lv_obj_has_flag(c, LV_OBJ_FLAG_SNAPPABLE)) continue;
+        int32_t xc, xp;
+        if(align == LV_SCROLL_SNAP_START) {
+            xc = c->coords.x1;
+            xp = obj->coords.x1 + pad_left;
+        }
+        else if(align == LV_SCROLL_SNAP_END) {
+            xc = c->coords.x2;
+            xp = obj->coords.x2 - pad_right;
+        }
+        else {
+            xc = c->coords.x1 + lv_area_get_width(&c->coords) / 2;
+            xp = obj->coords.x1 + pad_left + (lv_area_get_width(&obj->coords) - pad_left - pad_right) / 2;
+        }
+        xc += ofs;
+        if(xc >= min && xc <= max && LV_ABS(xc - xp) < LV_ABS(dist)) dist = xc - xp;
+    }
+    return dist == LV_COORD_MAX ? 0 : -dist;
+}
+
+int32_t find_snap_point_y(const lv_obj_t * obj, int32_t min, int32_t max, int32_t ofs)
+{
+    lv_scroll_snap_t align = lv_obj_get_scroll_snap_y(obj);
+    if(align == LV_SCROLL_SNAP_NONE) return 0;
+    int32_t dist = LV_COORD_MAX;
+    int32_t pad_top = lv_obj_get_style_pad_top(obj, 0);
+    int32_t pad_bottom = lv_obj_get_style_pad_bottom(obj, 0);
+    for(uint32_t i = 0; i < lv_obj_get_child_count(obj); i++) {
+        lv_obj_t * c = obj->spec_attr->children[i];
+        if(lv_obj_has_flag_any(c, LV_OBJ_FLAG_HIDDEN | LV_OBJ_FLAG_FLOATING)) continue;
+        if(!lv_obj_has_flag(c, LV_OBJ_FLAG_SNAPPABLE)) continue;
+        int32_t yc, yp;
+        if(align == LV_SCROLL_SNAP_START) {
+            yc = c->coords.y1;
+            yp = obj->coords.y1 + pad_top;
+        }
+        else if(align == LV_SCROLL_SNAP_END) {
+            yc = c->coords.y2;
+            yp = obj->coords.y2 - pad_bottom;
+        }
+        else {
+            yc = c->coords.y1 + lv_area_get_height(&c->coords) / 2;
+            yp = obj->coords.y1 + pad_top + (lv_area_get_height(&obj->coords) - pad_top - pad_bottom) / 2;
+        }
+        yc += ofs;
+        if(yc >= min && yc <= max && LV_ABS(yc - yp) < LV_ABS(dist)) dist = yc - yp;
+    }
+    return dist == LV_COORD_MAX ? 0 : -dist;
+}
+
+/* Find the object that scrolls with this drag once the press moved past the scroll limit. */
 lv_obj_t * find_scroll_obj(lv_indev_t * indev)
 {
     lv_obj_t * obj_candidate = nullptr;
     lv_dir_t dir_candidate = LV_DIR_NONE;
     int32_t limit = indev->scroll_limit;
+    indev->pointer.scroll_sum.x += indev->pointer.vect.x;
+    indev->pointer.scroll_sum.y += indev->pointer.vect.y;
     lv_point_t sum = indev->pointer.scroll_sum;
-    bool hor_en = LV_ABS(sum.x) > LV_ABS(sum.y);
-    bool ver_en = !hor_en;
+    bool hor_en = false, ver_en = false;
     lv_obj_t * o = indev->pointer.act_obj;
     while(o) {
+        if(LV_ABS(sum.x) > LV_ABS(sum.y)) hor_en = true;
+        else ver_en = true;
         if(!lv_obj_has_flag(o, LV_OBJ_FLAG_SCROLLABLE)) {
             if(!lv_obj_has_flag(o, LV_OBJ_FLAG_SCROLL_CHAIN_HOR) && hor_en) break;
             if(!lv_obj_has_flag(o, LV_OBJ_FLAG_SCROLL_CHAIN_VER) && ver_en) break;
@@ -83,6 +159,7 @@ lv_obj_t * find_scroll_obj(lv_indev_t * indev)
         if(!(dir & LV_DIR_BOTTOM)) down_en = false;
         int32_t st = lv_obj_get_scroll_top(o), sb = lv_obj_get_scroll_bottom(o);
         int32_t sl = lv_obj_get_scroll_left(o), sr = lv_obj_get_scroll_right(o);
+        /* scrollable on this axis at all: a candidate, for the elastic effect at least */
         if((st > 0 || sb > 0) && ((up_en && sum.y >= limit) || (down_en && sum.y <= -limit))) {
             obj_candidate = o;
             dir_candidate = LV_DIR_VER;
@@ -95,61 +172,230 @@ lv_obj_t * find_scroll_obj(lv_indev_t * indev)
         if(sb <= 0) down_en = false;
         if(sl <= 0) left_en = false;
         if(sr <= 0) right_en = false;
+        /* really scrollable in the drag's direction: this one */
         if((left_en && sum.x >= limit) || (right_en && sum.x <= -limit) || (up_en && sum.y >= limit) ||
            (down_en && sum.y <= -limit)) {
             indev->pointer.scroll_dir = hor_en ? LV_DIR_HOR : LV_DIR_VER;
-            return o;
+            break;
         }
         if(!lv_obj_has_flag(o, LV_OBJ_FLAG_SCROLL_CHAIN_HOR) && hor_en) break;
         if(!lv_obj_has_flag(o, LV_OBJ_FLAG_SCROLL_CHAIN_VER) && ver_en) break;
         o = lv_obj_get_parent(o);
     }
-    if(obj_candidate) indev->pointer.scroll_dir = dir_candidate;
+    if(obj_candidate) {
+        indev->pointer.scroll_dir = dir_candidate;
+        indev->pointer.scroll_obj = obj_candidate;
+        indev->pointer.scroll_sum.x = 0;
+        indev->pointer.scroll_sum.y = 0;
+    }
     return obj_candidate;
 }
 
-void scroll_handler(lv_indev_t * indev)
+/* With LV_OBJ_FLAG_SCROLL_ONE the drag may reach only the neighbouring snap points. */
+void init_scroll_limits(lv_indev_t * indev)
 {
-    lv_obj_t * so = indev->pointer.scroll_obj;
-    if(so == nullptr) {
-        indev->pointer.scroll_sum.x += indev->pointer.vect.x;
-        indev->pointer.scroll_sum.y += indev->pointer.vect.y;
-        if(LV_ABS(indev->pointer.scroll_sum.x) < indev->scroll_limit &&
-           LV_ABS(indev->pointer.scroll_sum.y) < indev->scroll_limit) return;
-        so = find_scroll_obj(indev);
-        if(so == nullptr) return;
-        indev->pointer.scroll_obj = so;
-        /* Scrolling takes the press from the pressed object. */
-        if(indev->pointer.act_obj && indev->pointer.act_obj != so) {
-            if(send(indev->pointer.act_obj, LV_EVENT_PRESS_LOST, indev) != LV_RESULT_OK) return;
-            if(reset_check(indev)) return;
-        }
-        lv_obj_add_state(so, LV_STATE_SCROLLED);
-        if(send(so, LV_EVENT_SCROLL_BEGIN, indev) != LV_RESULT_OK) return;
-        if(reset_check(indev)) return;
+    lv_obj_t * obj = indev->pointer.scroll_obj;
+    lv_area_t & a = indev->pointer.scroll_area;
+    if(!lv_obj_has_flag(obj, LV_OBJ_FLAG_SCROLL_ONE)) {
+        lv_area_set(&a, LV_COORD_MIN, LV_COORD_MIN, LV_COORD_MAX, LV_COORD_MAX);
     }
-    int32_t dx = indev->pointer.scroll_dir == LV_DIR_HOR ? indev->pointer.vect.x : 0;
-    int32_t dy = indev->pointer.scroll_dir == LV_DIR_VER ? indev->pointer.vect.y : 0;
-    if(dx || dy) {
-        if(lv_obj_has_flag(so, LV_OBJ_FLAG_SCROLL_ELASTIC)) {
-            int32_t st = lv_obj_get_scroll_top(so), sb = lv_obj_get_scroll_bottom(so);
-            if((dy > 0 && st <= 0) || (dy < 0 && sb <= 0)) dy /= 2;
-            int32_t sl = lv_obj_get_scroll_left(so), sr = lv_obj_get_scroll_right(so);
-            if((dx > 0 && sl <= 0) || (dx < 0 && sr <= 0)) dx /= 2;
-            lv_obj_scroll_by(so, dx, dy, LV_ANIM_OFF);
+    else {
+        switch(lv_obj_get_scroll_snap_y(obj)) {
+            case LV_SCROLL_SNAP_START:
+                a.y1 = find_snap_point_y(obj, obj->coords.y1 + 1, LV_COORD_MAX, 0);
+                a.y2 = find_snap_point_y(obj, LV_COORD_MIN, obj->coords.y1 - 1, 0);
+                break;
+            case LV_SCROLL_SNAP_END:
+                a.y1 = find_snap_point_y(obj, obj->coords.y2, LV_COORD_MAX, 0);
+                a.y2 = find_snap_point_y(obj, LV_COORD_MIN, obj->coords.y2, 0);
+                break;
+            case LV_SCROLL_SNAP_CENTER: {
+                int32_t mid = obj->coords.y1 + lv_area_get_height(&obj->coords) / 2;
+                a.y1 = find_snap_point_y(obj, mid + 1, LV_COORD_MAX, 0);
+                a.y2 = find_snap_point_y(obj, LV_COORD_MIN, mid - 1, 0);
+                break;
+            }
+            default:
+                a.y1 = LV_COORD_MIN;
+                a.y2 = LV_COORD_MAX;
+                break;
         }
-        else {
-            lv_obj_scroll_by_bounded(so, dx, dy, LV_ANIM_OFF);
+        switch(lv_obj_get_scroll_snap_x(obj)) {
+            case LV_SCROLL_SNAP_START:
+                a.x1 = find_snap_point_x(obj, obj->coords.x1, LV_COORD_MAX, 0);
+                a.x2 = find_snap_point_x(obj, LV_COORD_MIN, obj->coords.x1, 0);
+                break;
+            case LV_SCROLL_SNAP_END:
+                a.x1 = find_snap_point_x(obj, obj->coords.x2, LV_COORD_MAX, 0);
+                a.x2 = find_snap_point_x(obj, LV_COORD_MIN, obj->coords.x2, 0);
+                break;
+            case LV_SCROLL_SNAP_CENTER: {
+                int32_t mid = obj->coords.x1 + lv_area_get_width(&obj->coords) / 2;
+                a.x1 = find_snap_point_x(obj, mid + 1, LV_COORD_MAX, 0);
+                a.x2 = find_snap_point_x(obj, LV_COORD_MIN, mid - 1, 0);
+                break;
+            }
+            default:
+                a.x1 = LV_COORD_MIN;
+                a.x2 = LV_COORD_MAX;
+                break;
         }
-        lv_obj_update_layout(so);
+    }
+    /* the edges stay reachable: snapping brings the content back anyway */
+    if(a.x1 == 0) a.x1 = LV_COORD_MIN;
+    if(a.x2 == 0) a.x2 = LV_COORD_MAX;
+    if(a.y1 == 0) a.y1 = LV_COORD_MIN;
+    if(a.y2 == 0) a.y2 = LV_COORD_MAX;
+}
+
+void scroll_limit_diff(lv_indev_t * indev, int32_t * diff_x, int32_t * diff_y)
+{
+    const lv_area_t & a = indev->pointer.scroll_area;
+    const lv_point_t & sum = indev->pointer.scroll_sum;
+    if(diff_y) {
+        if(sum.y + *diff_y < a.y1) *diff_y = a.y1 - sum.y;
+        if(sum.y + *diff_y > a.y2) *diff_y = a.y2 - sum.y;
+    }
+    if(diff_x) {
+        if(sum.x + *diff_x < a.x1) *diff_x = a.x1 - sum.x;
+        if(sum.x + *diff_x > a.x2) *diff_x = a.x2 - sum.x;
     }
 }
 
-void scroll_end(lv_indev_t * indev, lv_obj_t * so)
+/* The part of a move that goes over an edge: slowed down when elastic, else cut at the edge. */
+int32_t elastic_diff(lv_obj_t * scroll_obj, int32_t diff, int32_t scroll_start, int32_t scroll_end, lv_dir_t dir)
 {
-    lv_obj_readjust_scroll(so, LV_ANIM_OFF);
-    lv_obj_remove_state(so, LV_STATE_SCROLLED);
-    send(so, LV_EVENT_SCROLL_END, indev);
+    if(!lv_obj_has_flag(scroll_obj, LV_OBJ_FLAG_SCROLL_ELASTIC)) {
+        if(scroll_end + diff < 0) diff = -scroll_end;
+        if(scroll_start - diff < 0) diff = scroll_start;
+        return diff;
+    }
+    /* with snapping, the first and last items may rest scrolled in */
+    lv_scroll_snap_t snap = dir == LV_DIR_HOR ? lv_obj_get_scroll_snap_x(scroll_obj) : lv_obj_get_scroll_snap_y(scroll_obj);
+    lv_obj_t * act_obj = lv_indev_get_active_obj();
+    int32_t snap_point = 0;
+    int32_t act_obj_point = 0;
+    if(snap != LV_SCROLL_SNAP_NONE && act_obj) {
+        if(dir == LV_DIR_HOR) {
+            int32_t pl = lv_obj_get_style_pad_left(scroll_obj, 0), pr = lv_obj_get_style_pad_right(scroll_obj, 0);
+            if(snap == LV_SCROLL_SNAP_CENTER) {
+                snap_point = pl + (lv_area_get_width(&scroll_obj->coords) - pl - pr) / 2 + scroll_obj->coords.x1;
+                act_obj_point = lv_area_get_width(&act_obj->coords) / 2 + act_obj->coords.x1;
+            }
+            else if(snap == LV_SCROLL_SNAP_START) {
+                snap_point = scroll_obj->coords.x1 + pl;
+                act_obj_point = act_obj->coords.x1;
+            }
+            else {
+                snap_point = scroll_obj->coords.x2 - pr;
+                act_obj_point = act_obj->coords.x2;
+            }
+        }
+        else {
+            int32_t pt = lv_obj_get_style_pad_top(scroll_obj, 0), pb = lv_obj_get_style_pad_bottom(scroll_obj, 0);
+            if(snap == LV_SCROLL_SNAP_CENTER) {
+                snap_point = pt + (lv_area_get_height(&scroll_obj->coords) - pt - pb) / 2 + scroll_obj->coords.y1;
+                act_obj_point = lv_area_get_height(&act_obj->coords) / 2 + act_obj->coords.y1;
+            }
+            else if(snap == LV_SCROLL_SNAP_START) {
+                snap_point = scroll_obj->coords.y1 + pt;
+                act_obj_point = act_obj->coords.y1;
+            }
+            else {
+                snap_point = scroll_obj->coords.y2 - pb;
+                act_obj_point = act_obj->coords.y2;
+            }
+        }
+    }
+    auto slowed = [](int32_t d) {
+        if(d < 0) d -= kElasticSlowness / 2;
+        if(d > 0) d += kElasticSlowness / 2;
+        return d / kElasticSlowness;
+    };
+    if(scroll_end < 0) {
+        if(snap != LV_SCROLL_SNAP_NONE && act_obj_point > snap_point) return diff;
+        return slowed(diff);
+    }
+    if(scroll_start < 0) {
+        if(snap != LV_SCROLL_SNAP_NONE && act_obj_point < snap_point) return diff;
+        return slowed(diff);
+    }
+    return diff;
+}
+
+/* ---- the throw after the release, run by an animation ---- */
+
+void throw_anim_reset(lv_anim_t * a)
+{
+    lv_indev_t * indev = static_cast<lv_indev_t *>(a->var);
+    indev->pointer.scroll_throw_vect.x = 0;
+    indev->pointer.scroll_throw_vect.y = 0;
+    indev->scroll_throw_anim = nullptr;
+}
+
+void throw_anim_cb(void * var, int32_t v)
+{
+    (void)v;
+    lv_indev_t * indev = static_cast<lv_indev_t *>(var);
+    lv_indev_scroll_throw_handler(indev);
+    if(indev->pointer.scroll_dir == LV_DIR_NONE || indev->pointer.scroll_obj == nullptr) {
+        if(indev->scroll_throw_anim) lv_anim_delete(indev, throw_anim_cb);
+    }
+}
+
+void throw_anim_start(lv_indev_t * indev)
+{
+    lv_anim_t a;
+    lv_anim_init(&a);
+    lv_anim_set_var(&a, indev);
+    lv_anim_set_duration(&a, 1024);
+    lv_anim_set_values(&a, 0, 1024);
+    lv_anim_set_exec_cb(&a, throw_anim_cb);
+    lv_anim_set_completed_cb(&a, throw_anim_reset);
+    lv_anim_set_deleted_cb(&a, throw_anim_reset);
+    lv_anim_set_repeat_count(&a, LV_ANIM_REPEAT_INFINITE);
+    indev->scroll_throw_anim = lv_anim_start(&a);
+}
+
+/* ---- focus and gesture ---- */
+
+/* A click focuses the pressed object and defocuses the one pressed before. */
+void click_focus(lv_indev_t * indev)
+{
+    lv_obj_t * act = g_obj_act;
+    if(!lv_obj_has_flag(act, LV_OBJ_FLAG_CLICK_FOCUSABLE)) return;
+    lv_obj_t * last = indev->pointer.last_pressed;
+    lv_group_t * g_act = lv_obj_get_group(act);
+    lv_group_t * g_prev = last ? lv_obj_get_group(last) : nullptr;
+    if(g_act == g_prev) {
+        if(g_act) {
+            lv_group_focus_obj(act);
+            if(reset_check(indev)) return;
+        }
+        else if(last != act) {
+            if(send(last, LV_EVENT_DEFOCUSED, indev) != LV_RESULT_OK || reset_check(indev)) return;
+            if(send(act, LV_EVENT_FOCUSED, indev) != LV_RESULT_OK || reset_check(indev)) return;
+        }
+    }
+    else {
+        /* a previous object outside any group is defocused; one in another group only left */
+        if(last) {
+            if(g_prev == nullptr) {
+                if(send(last, LV_EVENT_DEFOCUSED, indev) != LV_RESULT_OK || reset_check(indev)) return;
+            }
+            else {
+                if(send(last, LV_EVENT_LEAVE, indev) != LV_RESULT_OK || reset_check(indev)) return;
+            }
+        }
+        if(g_act) {
+            lv_group_focus_obj(act);
+            if(reset_check(indev)) return;
+        }
+        else {
+            if(send(act, LV_EVENT_FOCUSED, indev) != LV_RESULT_OK || reset_check(indev)) return;
+        }
+    }
+    indev->pointer.last_pressed = act;
 }
 
 void gesture_handler(lv_indev_t * indev)
@@ -175,38 +421,45 @@ void gesture_handler(lv_indev_t * indev)
     }
 }
 
+/* ---- press and release ---- */
+
 void proc_press(lv_indev_t * indev)
 {
+    g_obj_act = indev->pointer.act_obj;
     if(indev->wait_until_release) return;
-    lv_display_t * disp = indev->disp ? indev->disp : lv_display_get_default();
-    if(disp == nullptr) return;
-    lv_display_update_layout(disp);
-    lv_obj_t * act = indev->pointer.act_obj;
-    if(act == nullptr ||
-       (indev->pointer.scroll_obj == nullptr && !lv_obj_has_flag(act, LV_OBJ_FLAG_PRESS_LOCK))) {
-        act = search_display(disp, &indev->pointer.act_point);
+    lv_display_t * disp = indev->disp;
+    bool new_obj_searched = false;
+    /* the object under the point in the last layout; a pressed one keeps the press unless it lets go */
+    if(g_obj_act == nullptr) {
+        g_obj_act = search_display(disp, &indev->pointer.act_point);
+        new_obj_searched = true;
     }
-    if(act != indev->pointer.act_obj) {
+    else if(indev->pointer.scroll_obj == nullptr && !lv_obj_has_flag(g_obj_act, LV_OBJ_FLAG_PRESS_LOCK)) {
+        g_obj_act = search_display(disp, &indev->pointer.act_point);
+        new_obj_searched = true;
+    }
+    /* a new press stops a throw */
+    if(new_obj_searched && indev->pointer.scroll_obj) {
+        if(indev->scroll_throw_anim) {
+            lv_anim_delete(indev, throw_anim_cb);
+            indev->scroll_throw_anim = nullptr;
+        }
+        lv_indev_scroll_throw_handler(indev);
+        if(reset_check(indev)) return;
+    }
+    if(g_obj_act != indev->pointer.act_obj) {
         indev->pointer.last_point = indev->pointer.act_point;
-        indev->pointer.vect.x = 0;
-        indev->pointer.vect.y = 0;
+        /* the object left under the pointer loses the press */
         if(indev->pointer.act_obj) {
             lv_obj_t * old = indev->pointer.act_obj;
-            indev->pointer.act_obj = nullptr;
-            if(send(old, LV_EVENT_PRESS_LOST, indev) != LV_RESULT_OK) {
-                reset_check(indev);
-            }
+            lv_obj_t * now = g_obj_act;
+            send(old, LV_EVENT_PRESS_LOST, indev);
             if(reset_check(indev)) return;
+            g_obj_act = now;
         }
-        indev->pointer.act_obj = act;
-        indev->pointer.last_obj = act;
-        if(act) {
-            indev->pointer.throwing = 0;
-            if(indev->pointer.scroll_obj) {
-                lv_obj_t * so = indev->pointer.scroll_obj;
-                indev->pointer.scroll_obj = nullptr;
-                scroll_end(indev, so);
-            }
+        indev->pointer.act_obj = g_obj_act;
+        indev->pointer.last_obj = g_obj_act;
+        if(g_obj_act) {
             indev->pr_timestamp = lv_tick_get();
             indev->long_pr_sent = 0;
             indev->pointer.scroll_sum.x = indev->pointer.scroll_sum.y = 0;
@@ -215,46 +468,43 @@ void proc_press(lv_indev_t * indev)
             indev->pointer.gesture_sent = 0;
             indev->pointer.gesture_sum.x = indev->pointer.gesture_sum.y = 0;
             indev->pointer.press_moved = 0;
-            if(send(act, LV_EVENT_PRESSED, indev) != LV_RESULT_OK) {
-                reset_check(indev);
-                return;
-            }
+            indev->pointer.vect.x = indev->pointer.vect.y = 0;
+            send(g_obj_act, LV_EVENT_PRESSED, indev);
+            if(reset_check(indev)) return;
+            if(indev->wait_until_release) return;
+            click_focus(indev);
             if(reset_check(indev)) return;
         }
     }
-    act = indev->pointer.act_obj;
-    if(act == nullptr) return;
-    if(indev->pointer.vect.x || indev->pointer.vect.y) indev->pointer.press_moved = 1;
-    if(send(act, LV_EVENT_PRESSING, indev) != LV_RESULT_OK) {
-        reset_check(indev);
-        return;
+    /* the move since the last read, and the throw speed as a running average */
+    indev->pointer.vect.x = indev->pointer.act_point.x - indev->pointer.last_point.x;
+    indev->pointer.vect.y = indev->pointer.act_point.y - indev->pointer.last_point.y;
+    indev->pointer.scroll_throw_vect.x = (indev->pointer.scroll_throw_vect.x + indev->pointer.vect.x) / 2;
+    indev->pointer.scroll_throw_vect.y = (indev->pointer.scroll_throw_vect.y + indev->pointer.vect.y) / 2;
+    indev->pointer.scroll_throw_vect_ori = indev->pointer.scroll_throw_vect;
+    if(LV_ABS(indev->pointer.vect.x) > indev->scroll_limit || LV_ABS(indev->pointer.vect.y) > indev->scroll_limit) {
+        indev->pointer.press_moved = 1;
     }
+    if(g_obj_act == nullptr) return;
+    send(g_obj_act, LV_EVENT_PRESSING, indev);
     if(reset_check(indev) || indev->wait_until_release) return;
-    scroll_handler(indev);
-    if(reset_check(indev) || indev->wait_until_release) return;
+    lv_indev_scroll_handler(indev);
+    if(reset_check(indev)) return;
     gesture_handler(indev);
-    if(reset_check(indev) || indev->wait_until_release) return;
-    act = indev->pointer.act_obj;
-    if(act == nullptr) return;
+    if(reset_check(indev)) return;
     if(indev->pointer.scroll_obj == nullptr && indev->long_pr_sent == 0) {
         if(lv_tick_elaps(indev->pr_timestamp) > indev->long_press_time) {
+            send(g_obj_act, LV_EVENT_LONG_PRESSED, indev);
+            if(reset_check(indev)) return;
             indev->long_pr_sent = 1;
             indev->longpr_rep_timestamp = lv_tick_get();
-            if(send(act, LV_EVENT_LONG_PRESSED, indev) != LV_RESULT_OK) {
-                reset_check(indev);
-                return;
-            }
-            if(reset_check(indev)) return;
         }
     }
-    else if(indev->pointer.scroll_obj == nullptr && indev->long_pr_sent == 1) {
+    if(indev->pointer.scroll_obj == nullptr && indev->long_pr_sent == 1) {
         if(lv_tick_elaps(indev->longpr_rep_timestamp) > indev->long_press_repeat_time) {
+            send(g_obj_act, LV_EVENT_LONG_PRESSED_REPEAT, indev);
+            if(reset_check(indev)) return;
             indev->longpr_rep_timestamp = lv_tick_get();
-            if(send(act, LV_EVENT_LONG_PRESSED_REPEAT, indev) != LV_RESULT_OK) {
-                reset_check(indev);
-                return;
-            }
-            reset_check(indev);
         }
     }
 }
@@ -262,67 +512,39 @@ void proc_press(lv_indev_t * indev)
 void proc_release(lv_indev_t * indev)
 {
     if(indev->wait_until_release) {
-        lv_obj_t * act = indev->pointer.act_obj;
-        lv_obj_t * so = indev->pointer.scroll_obj;
+        send(indev->pointer.act_obj, LV_EVENT_PRESS_LOST, indev);
+        if(reset_check(indev)) {
+            indev->wait_until_release = 0;
+            return;
+        }
         indev->pointer.act_obj = nullptr;
         indev->pointer.last_obj = nullptr;
-        indev->pointer.scroll_obj = nullptr;
         indev->pr_timestamp = 0;
         indev->longpr_rep_timestamp = 0;
         indev->wait_until_release = 0;
-        if(act) lv_obj_remove_state(act, LV_STATE_PRESSED);
-        if(so) scroll_end(indev, so);
-        return;
     }
-    lv_obj_t * act = indev->pointer.act_obj;
-    lv_obj_t * so = indev->pointer.scroll_obj;
-    if(act) {
-        if(send(act, LV_EVENT_RELEASED, indev) != LV_RESULT_OK) {
-            reset_check(indev);
-            act = nullptr;
-        }
+    g_obj_act = indev->pointer.act_obj;
+    lv_obj_t * scroll_obj = indev->pointer.scroll_obj;
+    if(g_obj_act) {
+        send(g_obj_act, LV_EVENT_RELEASED, indev);
         if(reset_check(indev)) return;
-        act = indev->pointer.act_obj;
-        if(act && so == nullptr) {
+        if(scroll_obj == nullptr) {
             if(indev->long_pr_sent == 0) {
-                if(send(act, LV_EVENT_SHORT_CLICKED, indev) != LV_RESULT_OK) {
-                    reset_check(indev);
-                    act = nullptr;
-                }
+                send(g_obj_act, LV_EVENT_SHORT_CLICKED, indev);
                 if(reset_check(indev)) return;
             }
-            act = indev->pointer.act_obj;
-            if(act && send(act, LV_EVENT_CLICKED, indev) != LV_RESULT_OK) reset_check(indev);
+            send(g_obj_act, LV_EVENT_CLICKED, indev);
+            if(reset_check(indev)) return;
+        }
+        else {
+            send(scroll_obj, LV_EVENT_SCROLL_THROW_BEGIN, indev);
             if(reset_check(indev)) return;
         }
         indev->pointer.act_obj = nullptr;
         indev->pr_timestamp = 0;
         indev->longpr_rep_timestamp = 0;
     }
-    so = indev->pointer.scroll_obj;
-    if(so == nullptr) return;
-    /* A scroll goes on after the release with the finger's speed, slowing down. */
-    lv_point_t & tv = indev->pointer.scroll_throw_vect;
-    if(indev->pointer.scroll_dir == LV_DIR_HOR) tv.y = 0;
-    else tv.x = 0;
-    if(!indev->pointer.throwing) {
-        indev->pointer.throwing = 1;
-        if(!lv_obj_has_flag(so, LV_OBJ_FLAG_SCROLL_MOMENTUM)) tv.x = tv.y = 0;
-        if(tv.x || tv.y) {
-            if(send(so, LV_EVENT_SCROLL_THROW_BEGIN, indev) != LV_RESULT_OK || reset_check(indev)) return;
-        }
-    }
-    if(tv.x || tv.y) {
-        lv_obj_scroll_by_bounded(so, tv.x, tv.y, LV_ANIM_OFF);
-        int32_t keep = 100 - indev->scroll_throw;
-        tv.x = tv.x * keep / 100;
-        tv.y = tv.y * keep / 100;
-    }
-    if(tv.x == 0 && tv.y == 0) {
-        indev->pointer.scroll_obj = nullptr;
-        indev->pointer.throwing = 0;
-        scroll_end(indev, so);
-    }
+    if(scroll_obj && indev->scroll_throw_anim == nullptr) throw_anim_start(indev);
 }
 
 void read_one(lv_indev_t * indev, lv_indev_data_t * data)
@@ -335,29 +557,137 @@ void read_one(lv_indev_t * indev, lv_indev_data_t * data)
 
 void process_pointer(lv_indev_t * indev, lv_indev_data_t * data)
 {
-    lv_display_t * disp = indev->disp ? indev->disp : lv_display_get_default();
-    lv_point_t p = data->point;
-    if(disp) {
-        p.x = LV_CLAMP(0, p.x, disp->hor_res - 1);
-        p.y = LV_CLAMP(0, p.y, disp->ver_res - 1);
-    }
     indev->pointer.last_raw_point = data->point;
-    indev->pointer.act_point = p;
-    indev->state = data->state;
-    if(data->state == LV_INDEV_STATE_PRESSED) {
-        indev->pointer.vect.x = indev->pointer.act_point.x - indev->pointer.last_point.x;
-        indev->pointer.vect.y = indev->pointer.act_point.y - indev->pointer.last_point.y;
-        indev->pointer.scroll_throw_vect.x = (indev->pointer.scroll_throw_vect.x + indev->pointer.vect.x) / 2;
-        indev->pointer.scroll_throw_vect.y = (indev->pointer.scroll_throw_vect.y + indev->pointer.vect.y) / 2;
-        proc_press(indev);
-        if(disp) lv_display_trigger_activity(disp);
-    }
-    else {
-        proc_release(indev);
-    }
+    indev->pointer.act_point = data->point;
+    if(indev->state == LV_INDEV_STATE_PRESSED) proc_press(indev);
+    else proc_release(indev);
     indev->pointer.last_point = indev->pointer.act_point;
 }
 } // namespace
+
+void lv_indev_scroll_handler(lv_indev_t * indev)
+{
+    if(indev->pointer.vect.x == 0 && indev->pointer.vect.y == 0) return;
+    lv_obj_t * scroll_obj = indev->pointer.scroll_obj;
+    if(scroll_obj == nullptr) {
+        scroll_obj = find_scroll_obj(indev);
+        if(scroll_obj == nullptr) return;
+        init_scroll_limits(indev);
+        lv_obj_send_event(scroll_obj, LV_EVENT_SCROLL_BEGIN, nullptr);
+        if(indev->reset_query) return;
+    }
+    int32_t diff_x = 0, diff_y = 0;
+    if(indev->pointer.scroll_dir == LV_DIR_HOR) {
+        int32_t sr = lv_obj_get_scroll_right(scroll_obj), sl = lv_obj_get_scroll_left(scroll_obj);
+        diff_x = elastic_diff(scroll_obj, indev->pointer.vect.x, sl, sr, LV_DIR_HOR);
+    }
+    else {
+        int32_t st = lv_obj_get_scroll_top(scroll_obj), sb = lv_obj_get_scroll_bottom(scroll_obj);
+        diff_y = elastic_diff(scroll_obj, indev->pointer.vect.y, st, sb, LV_DIR_VER);
+    }
+    lv_dir_t dir = lv_obj_get_scroll_dir(scroll_obj);
+    if((dir & LV_DIR_LEFT) == 0 && diff_x > 0) diff_x = 0;
+    if((dir & LV_DIR_RIGHT) == 0 && diff_x < 0) diff_x = 0;
+    if((dir & LV_DIR_TOP) == 0 && diff_y > 0) diff_y = 0;
+    if((dir & LV_DIR_BOTTOM) == 0 && diff_y < 0) diff_y = 0;
+    scroll_limit_diff(indev, &diff_x, &diff_y);
+    lv_obj_scroll_by_raw(scroll_obj, diff_x, diff_y);
+    if(indev->reset_query) return;
+    indev->pointer.scroll_sum.x += diff_x;
+    indev->pointer.scroll_sum.y += diff_y;
+}
+
+void lv_indev_scroll_throw_handler(lv_indev_t * indev)
+{
+    lv_obj_t * scroll_obj = indev->pointer.scroll_obj;
+    if(scroll_obj == nullptr || indev->pointer.scroll_dir == LV_DIR_NONE) return;
+    int32_t scroll_throw = indev->scroll_throw;
+    lv_point_t & tv = indev->pointer.scroll_throw_vect;
+    if(!lv_obj_has_flag(scroll_obj, LV_OBJ_FLAG_SCROLL_MOMENTUM)) tv.x = tv.y = 0;
+    lv_scroll_snap_t align_x = lv_obj_get_scroll_snap_x(scroll_obj);
+    lv_scroll_snap_t align_y = lv_obj_get_scroll_snap_y(scroll_obj);
+    if(indev->pointer.scroll_dir == LV_DIR_VER) {
+        tv.x = 0;
+        if(align_y == LV_SCROLL_SNAP_NONE) {
+            /* slow down, and more so over an edge */
+            tv.y = tv.y * (100 - scroll_throw) / 100;
+            int32_t sb = lv_obj_get_scroll_bottom(scroll_obj), st = lv_obj_get_scroll_top(scroll_obj);
+            tv.y = elastic_diff(scroll_obj, tv.y, st, sb, LV_DIR_VER);
+            lv_obj_scroll_by_raw(scroll_obj, 0, tv.y);
+            if(indev->reset_query) return;
+        }
+        else {
+            /* to the snap point nearest to where the throw would end */
+            int32_t diff_y = lv_indev_scroll_throw_predict(indev, LV_DIR_VER);
+            tv.y = 0;
+            scroll_limit_diff(indev, nullptr, &diff_y);
+            int32_t y = find_snap_point_y(scroll_obj, LV_COORD_MIN, LV_COORD_MAX, diff_y);
+            lv_obj_scroll_by(scroll_obj, 0, diff_y + y, LV_ANIM_ON);
+            if(indev->reset_query) return;
+        }
+    }
+    else if(indev->pointer.scroll_dir == LV_DIR_HOR) {
+        tv.y = 0;
+        if(align_x == LV_SCROLL_SNAP_NONE) {
+            tv.x = tv.x * (100 - scroll_throw) / 100;
+            int32_t sl = lv_obj_get_scroll_left(scroll_obj), sr = lv_obj_get_scroll_right(scroll_obj);
+            tv.x = elastic_diff(scroll_obj, tv.x, sl, sr, LV_DIR_HOR);
+            lv_obj_scroll_by_raw(scroll_obj, tv.x, 0);
+            if(indev->reset_query) return;
+        }
+        else {
+            int32_t diff_x = lv_indev_scroll_throw_predict(indev, LV_DIR_HOR);
+            tv.x = 0;
+            scroll_limit_diff(indev, &diff_x, nullptr);
+            int32_t x = find_snap_point_x(scroll_obj, LV_COORD_MIN, LV_COORD_MAX, diff_x);
+            lv_obj_scroll_by(scroll_obj, x + diff_x, 0, LV_ANIM_ON);
+            if(indev->reset_query) return;
+        }
+    }
+    if(tv.x != 0 || tv.y != 0) return;
+    /* the throw is over: bring back content scrolled over an edge */
+    if(align_y == LV_SCROLL_SNAP_NONE) {
+        int32_t st = lv_obj_get_scroll_top(scroll_obj), sb = lv_obj_get_scroll_bottom(scroll_obj);
+        if(st > 0 || sb > 0) {
+            if(st < 0) lv_obj_scroll_by(scroll_obj, 0, st, LV_ANIM_ON);
+            else if(sb < 0) lv_obj_scroll_by(scroll_obj, 0, -sb, LV_ANIM_ON);
+            if(indev->reset_query) return;
+        }
+    }
+    if(align_x == LV_SCROLL_SNAP_NONE) {
+        int32_t sl = lv_obj_get_scroll_left(scroll_obj), sr = lv_obj_get_scroll_right(scroll_obj);
+        if(sl > 0 || sr > 0) {
+            if(sl < 0) lv_obj_scroll_by(scroll_obj, sl, 0, LV_ANIM_ON);
+            else if(sr < 0) lv_obj_scroll_by(scroll_obj, -sr, 0, LV_ANIM_ON);
+            if(indev->reset_query) return;
+        }
+    }
+    lv_obj_send_event(scroll_obj, LV_EVENT_SCROLL_END, indev);
+    if(indev->reset_query) return;
+    indev->pointer.scroll_dir = LV_DIR_NONE;
+    indev->pointer.scroll_obj = nullptr;
+}
+
+int32_t lv_indev_scroll_throw_predict(lv_indev_t * indev, lv_dir_t dir)
+{
+    if(indev == nullptr) return 0;
+    int32_t v;
+    if(dir == LV_DIR_VER) v = indev->pointer.scroll_throw_vect_ori.y;
+    else if(dir == LV_DIR_HOR) v = indev->pointer.scroll_throw_vect_ori.x;
+    else return 0;
+    int32_t sum = 0;
+    while(v) {
+        sum += v;
+        v = v * (100 - indev->scroll_throw) / 100;
+    }
+    return sum;
+}
+
+void lv_indev_scroll_get_snap_dist(lv_obj_t * obj, lv_point_t * p)
+{
+    p->x = find_snap_point_x(obj, obj->coords.x1, obj->coords.x2, 0);
+    p->y = find_snap_point_y(obj, obj->coords.y1, obj->coords.y2, 0);
+}
 
 void lv_indev_core_deinit(void)
 {
@@ -373,15 +703,16 @@ void lv_indev_forget_obj(lv_obj_t * obj)
         return false;
     };
     for(lv_indev_t * i = g_head; i; i = i->next) {
-        if(within(i->pointer.last_obj)) i->pointer.last_obj = nullptr;
         if(within(i->pointer.last_pressed)) i->pointer.last_pressed = nullptr;
-        if(within(i->pointer.act_obj) || within(i->pointer.scroll_obj)) {
+        if(within(i->pointer.act_obj) || within(i->pointer.last_obj) || within(i->pointer.scroll_obj)) {
             /* The press goes with the object: forget it now, or when the
              * device's own processing returns. */
             i->pointer.act_obj = nullptr;
+            i->pointer.last_obj = nullptr;
             i->pointer.scroll_obj = nullptr;
             i->reset_query = 1;
-            if(g_active != i) reset_check(i);
+            if(g_active == i) g_obj_act = nullptr;
+            else reset_query_handler(i);
         }
     }
 }
@@ -430,20 +761,33 @@ lv_indev_t * lv_indev_get_next(lv_indev_t * indev) { return indev ? indev->next 
 
 void lv_indev_read(lv_indev_t * indev)
 {
-    if(indev == nullptr || !indev->enabled) return;
+    if(indev == nullptr) return;
     g_active = indev;
+    if(indev->disp == nullptr) return;
+    reset_query_handler(indev);
+    if(!indev->enabled) return;
+    /* no input while a screen load animation runs */
+    if(indev->disp->prev_scr != nullptr) return;
     lv_indev_data_t data;
     int guard = 0;
+    bool again;
     do {
         read_one(indev, &data);
+        again = indev->mode != LV_INDEV_MODE_EVENT && data.continue_reading;
+        reset_query_handler(indev);
+        g_obj_act = nullptr;
+        indev->state = data.state;
+        if(indev->state == LV_INDEV_STATE_PRESSED) lv_display_trigger_activity(indev->disp);
         if(indev->type == LV_INDEV_TYPE_POINTER) process_pointer(indev, &data);
         if(g_active == nullptr) break; /* deleted meanwhile */
+        reset_query_handler(indev);
         if(indev->stop_processing_query) {
             indev->stop_processing_query = 0;
             break;
         }
-    } while(data.continue_reading && ++guard < 64);
+    } while(again && ++guard < 64);
     g_active = nullptr;
+    g_obj_act = nullptr;
 }
 
 void lv_indev_read_timer_cb(lv_timer_t * timer)
@@ -472,11 +816,8 @@ lv_display_t * lv_indev_get_display(const lv_indev_t * indev) { return indev->di
 void * lv_indev_get_user_data(const lv_indev_t * indev) { return indev->user_data; }
 void * lv_indev_get_driver_data(const lv_indev_t * indev) { return indev->driver_data; }
 void lv_indev_set_long_press_time(lv_indev_t * indev, uint16_t t) { indev->long_press_time = t; }
-void lv_indev_set_long_press_repeat_time(lv_indev_t * indev, uint16_t t) { indev->long_press_repeat_time = t; }
 void lv_indev_set_scroll_limit(lv_indev_t * indev, uint8_t v) { indev->scroll_limit = v; }
 void lv_indev_set_scroll_throw(lv_indev_t * indev, uint8_t v) { indev->scroll_throw = v; }
-void lv_indev_set_gesture_limit(lv_indev_t * indev, uint8_t v) { indev->gesture_limit = v; }
-void lv_indev_set_gesture_min_velocity(lv_indev_t * indev, uint8_t v) { indev->gesture_min_velocity = v; }
 void lv_indev_set_mode(lv_indev_t * indev, lv_indev_mode_t mode)
 {
     indev->mode = mode;
@@ -489,11 +830,13 @@ void lv_indev_reset(lv_indev_t * indev, lv_obj_t * obj)
 {
     for(lv_indev_t * i = g_head; i; i = i->next) {
         if(indev && i != indev) continue;
-        if(obj == nullptr || i->pointer.act_obj == obj || i->pointer.last_obj == obj) {
-            i->reset_query = 1;
-            if(g_active != i) reset_check(i);
-        }
+        i->reset_query = 1;
+        if(g_active == i) g_obj_act = nullptr;
+        if(obj == nullptr || i->pointer.last_pressed == obj) i->pointer.last_pressed = nullptr;
+        if(obj == nullptr || i->pointer.act_obj == obj) i->pointer.act_obj = nullptr;
+        if(obj == nullptr || i->pointer.last_obj == obj) i->pointer.last_obj = nullptr;
     }
+    if(indev == nullptr) g_obj_act = nullptr;
 }
 
 void lv_indev_stop_processing(lv_indev_t * indev) { indev->stop_processing_query = 1; }
@@ -539,7 +882,7 @@ void lv_indev_wait_release(lv_indev_t * indev)
     if(indev) indev->wait_until_release = 1;
 }
 
-lv_obj_t * lv_indev_get_active_obj(void) { return g_active ? g_active->pointer.act_obj : nullptr; }
+lv_obj_t * lv_indev_get_active_obj(void) { return g_obj_act; }
 lv_timer_t * lv_indev_get_read_timer(lv_indev_t * indev) { return indev->read_timer; }
 bool lv_indev_get_press_moved(const lv_indev_t * indev) { return indev->pointer.press_moved; }
 

@@ -83,11 +83,8 @@ lv_display_t * lv_indev_get_display(const lv_indev_t * indev);
 void * lv_indev_get_user_data(const lv_indev_t * indev);
 void * lv_indev_get_driver_data(const lv_indev_t * indev);
 void lv_indev_set_long_press_time(lv_indev_t * indev, uint16_t long_press_time);
-void lv_indev_set_long_press_repeat_time(lv_indev_t * indev, uint16_t long_press_repeat_time);
 void lv_indev_set_scroll_limit(lv_indev_t * indev, uint8_t scroll_limit);
 void lv_indev_set_scroll_throw(lv_indev_t * indev, uint8_t scroll_throw);
-void lv_indev_set_gesture_limit(lv_indev_t * indev, uint8_t gesture_limit);
-void lv_indev_set_gesture_min_velocity(lv_indev_t * indev, uint8_t min_velocity);
 void lv_indev_set_mode(lv_indev_t * indev, lv_indev_mode_t mode);
 lv_indev_mode_t lv_indev_get_mode(lv_indev_t * indev);
 /** Forget the pressed object (of every device when indev is NULL), or only if it is obj. */

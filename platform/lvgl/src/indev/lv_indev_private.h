@@ -6,6 +6,7 @@
 #define LV_INDEV_PRIVATE_H
 
 #include "lv_indev.h"
+#include "../misc/lv_anim.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -51,8 +52,8 @@ struct _lv_indev_t {
         lv_dir_t gesture_dir : 4;
         uint8_t gesture_sent : 1;
         uint8_t press_moved : 1;
-        uint8_t throwing : 1;
     } pointer;
+    lv_anim_t * scroll_throw_anim;
     lv_group_t * group;
     lv_event_list_t event_list;
     lv_indev_t * next;

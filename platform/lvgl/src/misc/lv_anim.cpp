@@ -10,7 +10,12 @@
 
 #include <string.h>
 
+#define LV_ANIM_RESOLUTION 1024
+#define LV_ANIM_RES_SHIFT 10
+
 namespace {
+constexpr uint32_t kSpeedMask = 0x80000000u; /* a duration holding a speed (lv_anim_speed_clamped) */
+
 lv_anim_t * g_head = nullptr;
 lv_timer_t * g_timer = nullptr;
 bool g_in_timer = false;
@@ -87,6 +92,26 @@ void completed(lv_anim_t * a)
     }
 }
 
+/* A speed given as duration becomes the time the distance takes, within its bounds. */
+uint32_t speed_to_time(uint32_t speed_or_time, int32_t start, int32_t end)
+{
+    if((speed_or_time & kSpeedMask) == 0) return speed_or_time;
+    uint32_t d = static_cast<uint32_t>(LV_ABS(start - end));
+    uint32_t speed = speed_or_time & 0x3FF;
+    uint32_t time = speed ? (d * 100) / speed : 0;
+    uint32_t max_time = (speed_or_time >> 20) & 0x3FF;
+    uint32_t min_time = (speed_or_time >> 10) & 0x3FF;
+    return LV_CLAMP(min_time * 10, time, max_time * 10);
+}
+
+void resolve_time(lv_anim_t * a)
+{
+    a->duration = static_cast<int32_t>(speed_to_time(static_cast<uint32_t>(a->duration), a->start_value, a->end_value));
+    a->playback_duration = speed_to_time(a->playback_duration, a->start_value, a->end_value);
+    a->playback_delay = speed_to_time(a->playback_delay, a->start_value, a->end_value);
+    a->repeat_delay = speed_to_time(a->repeat_delay, a->start_value, a->end_value);
+}
+
 void step(lv_anim_t * a)
 {
     uint32_t elaps = lv_tick_elaps(a->last_timer_run);
@@ -101,6 +126,7 @@ void step(lv_anim_t * a)
             a->start_value += shift;
             a->end_value += shift;
         }
+        resolve_time(a);
         if(a->start_cb) a->start_cb(a);
         if(a->deleted) return;
     }
@@ -278,10 +304,14 @@ uint32_t lv_anim_speed(uint32_t speed)
 
 uint32_t lv_anim_speed_clamped(uint32_t speed, uint32_t min_time, uint32_t max_time)
 {
-    if(speed > 10230) speed = 10230;
-    if(min_time > 10230) min_time = 10230;
-    if(max_time > 10230) max_time = 10230;
-    return 0x80000000u | (min_time << 20) | (max_time << 10) | speed;
+    /* speed in 10 units/s, the times in 10 ms, each in 10 bits */
+    if(speed > 10000) speed = 10230;
+    if(min_time > 10000) min_time = 10230;
+    if(max_time > 10000) max_time = 10230;
+    speed = (speed + 5) / 10;
+    min_time = (min_time + 5) / 10;
+    max_time = (max_time + 5) / 10;
+    return kSpeedMask + (max_time << 20) + (min_time << 10) + speed;
 }
 
 uint32_t lv_anim_speed_to_time(uint32_t speed, int32_t start, int32_t end)

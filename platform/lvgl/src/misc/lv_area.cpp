@@ -1,7 +1,7 @@
 /**
  * @file lv_area.cpp
  */
-#include "lv_area.h"
+#include "lv_area_private.h"
 #include "lv_math.h"
 
 #include <math.h>

@@ -148,15 +148,14 @@ static inline uint32_t lv_color_to_u32(lv_color_t color)
     return 0xFF000000u | lv_color_to_int(color);
 }
 
-#define LV_UDIV255_COLOR(x) (((x) * 0x8081U) >> 0x17)
-
 /** Mix two colours: mix = 255 gives c1, 0 gives c2. */
 static inline lv_color_t lv_color_mix(lv_color_t c1, lv_color_t c2, uint8_t mix)
 {
     lv_color_t ret;
-    ret.red = (uint8_t)LV_UDIV255_COLOR((uint32_t)c1.red * mix + (uint32_t)c2.red * (255 - mix) + 127);
-    ret.green = (uint8_t)LV_UDIV255_COLOR((uint32_t)c1.green * mix + (uint32_t)c2.green * (255 - mix) + 127);
-    ret.blue = (uint8_t)LV_UDIV255_COLOR((uint32_t)c1.blue * mix + (uint32_t)c2.blue * (255 - mix) + 127);
+    /* x / 255 as (x * 0x8081) >> 23 */
+    ret.red = (uint8_t)((((uint32_t)c1.red * mix + (uint32_t)c2.red * (255 - mix) + 127) * 0x8081U) >> 0x17);
+    ret.green = (uint8_t)((((uint32_t)c1.green * mix + (uint32_t)c2.green * (255 - mix) + 127) * 0x8081U) >> 0x17);
+    ret.blue = (uint8_t)((((uint32_t)c1.blue * mix + (uint32_t)c2.blue * (255 - mix) + 127) * 0x8081U) >> 0x17);
     return ret;
 }
 lv_color_t lv_color_lighten(lv_color_t c, lv_opa_t lvl);

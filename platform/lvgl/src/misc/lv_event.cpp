@@ -3,7 +3,7 @@
  * Event lists. A callback removed while its list is being traversed is only
  * blanked, and the list is compacted afterwards.
  */
-#include "lv_event.h"
+#include "lv_event_private.h"
 #include "lv_mem.h"
 #include "lv_assert.h"
 

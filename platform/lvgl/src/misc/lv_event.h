@@ -145,11 +145,6 @@ void * lv_event_get_user_data(lv_event_t * e);
 void lv_event_stop_bubbling(lv_event_t * e);
 void lv_event_stop_processing(lv_event_t * e);
 uint32_t lv_event_register_id(void);
-const char * lv_event_code_get_name(lv_event_code_t code);
-
-/* Internal: the stack of events being sent, so deletion can mark them. */
-void lv_event_push(lv_event_t * e);
-void lv_event_pop(lv_event_t * e);
 void lv_event_mark_deleted(void * target);
 
 #ifdef __cplusplus

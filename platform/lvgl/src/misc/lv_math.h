@@ -18,7 +18,6 @@ extern "C" {
 #define LV_BEZIER_VAL_MAX (1L << LV_BEZIER_VAL_SHIFT)
 #define LV_BEZIER_VAL_FLOAT(f) ((int32_t)((f) * LV_BEZIER_VAL_MAX))
 #define LV_IS_SIGNED(t) (((t)(-1)) < ((t)0))
-#define LV_MATH_UDIV255(x) ((uint32_t)((uint32_t)(x) * 0x8081U) >> 0x17)
 
 typedef struct {
     uint16_t i;

@@ -1,7 +1,8 @@
 /**
  * @file lv_mem.cpp
  * The memory pool: a boundary-tag first-fit allocator over a static array of
- * LV_MEM_SIZE bytes, with neighbouring free blocks merged. Under
+ * LV_MEM_SIZE bytes (8-byte headers, 8-byte alignment), with neighbouring
+ * free blocks merged. Under
  * AddressSanitizer free payloads are poisoned so use-after-free is caught.
  */
 #include "lv_mem.h"
@@ -30,18 +31,22 @@
 
 namespace {
 
+/* A block: an 8-byte header, then the payload. A free block keeps its links
+ * to the neighbours in the free list at the start of its payload. */
 struct Block {
-    uint32_t size;      /* whole block, header included */
+    uint32_t size;      /* whole block, header included; bit 0: in use */
     uint32_t prev_size; /* size of the block before, 0 for the first */
-    uint32_t used;
-    uint32_t req;       /* bytes requested */
+};
+
+struct FreeLinks {
     Block * next_free;
     Block * prev_free;
 };
 
-constexpr uint32_t kAlign = 16;
-constexpr uint32_t kHdr = (sizeof(Block) + kAlign - 1) & ~(kAlign - 1);
-constexpr uint32_t kMin = kHdr + kAlign;
+constexpr uint32_t kAlign = 8;
+constexpr uint32_t kHdr = sizeof(Block);
+constexpr uint32_t kMin = kHdr + sizeof(FreeLinks);
+constexpr uint32_t kUsed = 1u;
 
 alignas(16) uint8_t g_pool[LV_MEM_SIZE];
 Block * g_free_head = nullptr;
@@ -50,9 +55,14 @@ size_t g_used = 0;
 size_t g_max_used = 0;
 size_t g_used_cnt = 0;
 
+inline uint32_t size_of(const Block * b) { return b->size & ~kUsed; }
+inline bool is_used(const Block * b) { return (b->size & kUsed) != 0; }
+inline FreeLinks * links(Block * b) { return reinterpret_cast<FreeLinks *>(reinterpret_cast<uint8_t *>(b) + kHdr); }
+inline uint8_t * payload_of(Block * b) { return reinterpret_cast<uint8_t *>(b) + kHdr; }
+
 inline Block * next_block(Block * b)
 {
-    uint8_t * p = reinterpret_cast<uint8_t *>(b) + b->size;
+    uint8_t * p = reinterpret_cast<uint8_t *>(b) + size_of(b);
     return p < g_pool + sizeof(g_pool) ? reinterpret_cast<Block *>(p) : nullptr;
 }
 
@@ -63,19 +73,21 @@ inline Block * prev_block(Block * b)
 
 void free_list_add(Block * b)
 {
-    b->used = 0;
-    b->prev_free = nullptr;
-    b->next_free = g_free_head;
-    if(g_free_head) g_free_head->prev_free = b;
+    b->size &= ~kUsed;
+    UNPOISON(links(b), sizeof(FreeLinks));
+    links(b)->prev_free = nullptr;
+    links(b)->next_free = g_free_head;
+    if(g_free_head) links(g_free_head)->prev_free = b;
     g_free_head = b;
 }
 
 void free_list_remove(Block * b)
 {
-    if(b->prev_free) b->prev_free->next_free = b->next_free;
-    else g_free_head = b->next_free;
-    if(b->next_free) b->next_free->prev_free = b->prev_free;
-    b->next_free = b->prev_free = nullptr;
+    FreeLinks * l = links(b);
+    if(l->prev_free) links(l->prev_free)->next_free = l->next_free;
+    else g_free_head = l->next_free;
+    if(l->next_free) links(l->next_free)->prev_free = l->prev_free;
+    l->next_free = l->prev_free = nullptr;
 }
 
 void pool_init()
@@ -84,10 +96,9 @@ void pool_init()
     Block * b = reinterpret_cast<Block *>(g_pool);
     b->size = sizeof(g_pool);
     b->prev_size = 0;
-    b->req = 0;
     g_free_head = nullptr;
     free_list_add(b);
-    POISON(g_pool + kHdr, sizeof(g_pool) - kHdr);
+    POISON(g_pool + kMin, sizeof(g_pool) - kMin);
     g_used = 0;
     g_max_used = 0;
     g_used_cnt = 0;
@@ -99,7 +110,7 @@ Block * hdr_of(void * p)
     uint8_t * u = static_cast<uint8_t *>(p);
     LV_ASSERT_MSG(u >= g_pool + kHdr && u < g_pool + sizeof(g_pool), "pointer outside the memory pool");
     Block * b = reinterpret_cast<Block *>(u - kHdr);
-    LV_ASSERT_MSG(b->used == 1, "freeing a block that is not allocated");
+    LV_ASSERT_MSG(is_used(b), "freeing a block that is not allocated");
     return b;
 }
 
@@ -119,30 +130,30 @@ void * lv_malloc(size_t size)
         return nullptr;
     }
     uint32_t need = static_cast<uint32_t>((size + kAlign - 1) & ~(size_t)(kAlign - 1)) + kHdr;
+    if(need < kMin) need = kMin;
     Block * b = g_free_head;
-    while(b && b->size < need) b = b->next_free;
+    while(b && size_of(b) < need) b = links(b)->next_free;
     if(!b) {
         LV_LOG_WARN("couldn't allocate memory (%lu bytes)", (unsigned long)size);
         return nullptr;
     }
     free_list_remove(b);
-    if(b->size - need >= kMin) {
+    if(size_of(b) - need >= kMin) {
         Block * rest = reinterpret_cast<Block *>(reinterpret_cast<uint8_t *>(b) + need);
-        UNPOISON(rest, kHdr);
-        rest->size = b->size - need;
+        UNPOISON(rest, kMin);
+        rest->size = size_of(b) - need;
         rest->prev_size = need;
-        rest->req = 0;
         Block * after = next_block(rest);
         if(after) after->prev_size = rest->size;
         b->size = need;
         free_list_add(rest);
     }
-    b->used = 1;
-    b->req = static_cast<uint32_t>(size);
-    g_used += b->size;
+    b->size |= kUsed;
+    g_used += size_of(b);
     g_used_cnt++;
     if(g_used > g_max_used) g_max_used = g_used;
-    uint8_t * payload = reinterpret_cast<uint8_t *>(b) + kHdr;
+    uint8_t * payload = payload_of(b);
+    POISON(payload, size_of(b) - kHdr);
     UNPOISON(payload, size);
     return payload;
 }
@@ -151,25 +162,25 @@ void lv_free(void * data)
 {
     if(data == nullptr) return;
     Block * b = hdr_of(data);
-    g_used -= b->size;
+    g_used -= size_of(b);
     g_used_cnt--;
-    UNPOISON(reinterpret_cast<uint8_t *>(b) + kHdr, b->size - kHdr);
+    UNPOISON(payload_of(b), size_of(b) - kHdr);
+    b->size &= ~kUsed;
     Block * nb = next_block(b);
-    if(nb && !nb->used) {
+    if(nb && !is_used(nb)) {
         free_list_remove(nb);
-        b->size += nb->size;
+        b->size += size_of(nb);
     }
     Block * pb = prev_block(b);
-    if(pb && !pb->used) {
+    if(pb && !is_used(pb)) {
         free_list_remove(pb);
         pb->size += b->size;
         b = pb;
     }
     Block * after = next_block(b);
-    if(after) after->prev_size = b->size;
-    b->req = 0;
+    if(after) after->prev_size = size_of(b);
     free_list_add(b);
-    POISON(reinterpret_cast<uint8_t *>(b) + kHdr, b->size - kHdr);
+    POISON(payload_of(b) + sizeof(FreeLinks), size_of(b) - kMin);
 }
 
 void * lv_realloc(void * data_p, size_t new_size)
@@ -180,14 +191,16 @@ void * lv_realloc(void * data_p, size_t new_size)
         return nullptr;
     }
     Block * b = hdr_of(data_p);
-    if(new_size + kHdr <= b->size) {
+    uint32_t capacity = size_of(b) - kHdr;
+    if(new_size <= capacity) {
         UNPOISON(data_p, new_size);
-        b->req = static_cast<uint32_t>(new_size);
         return data_p;
     }
     void * n = lv_malloc(new_size);
     if(n == nullptr) return nullptr;
-    memcpy(n, data_p, b->req);
+    /* the old block goes: all of it may be read */
+    UNPOISON(data_p, capacity);
+    memcpy(n, data_p, capacity);
     lv_free(data_p);
     return n;
 }
@@ -199,21 +212,15 @@ void * lv_malloc_zeroed(size_t size)
     return p;
 }
 
-void * lv_calloc(size_t num, size_t size)
-{
-    if(size && num > SIZE_MAX / size) return nullptr;
-    return lv_malloc_zeroed(num * size);
-}
-
 void lv_mem_monitor(lv_mem_monitor_t * mon)
 {
     if(!g_ready) pool_init();
     memset(mon, 0, sizeof(*mon));
     mon->total_size = sizeof(g_pool);
-    for(Block * b = g_free_head; b; b = b->next_free) {
+    for(Block * b = g_free_head; b; b = links(b)->next_free) {
         mon->free_cnt++;
-        mon->free_size += b->size - kHdr;
-        if(b->size - kHdr > mon->free_biggest_size) mon->free_biggest_size = b->size - kHdr;
+        mon->free_size += size_of(b) - kHdr;
+        if(size_of(b) - kHdr > mon->free_biggest_size) mon->free_biggest_size = size_of(b) - kHdr;
     }
     mon->used_cnt = g_used_cnt;
     mon->max_used = g_max_used;
@@ -225,8 +232,8 @@ lv_result_t lv_mem_test(void)
 {
     size_t total = 0;
     for(Block * b = reinterpret_cast<Block *>(g_pool); b; b = next_block(b)) {
-        if(b->size < kHdr) return LV_RESULT_INVALID;
-        total += b->size;
+        if(size_of(b) < kMin) return LV_RESULT_INVALID;
+        total += size_of(b);
     }
     return total == sizeof(g_pool) ? LV_RESULT_OK : LV_RESULT_INVALID;
 }
@@ -237,11 +244,9 @@ void * lv_memmove(void * dst, const void * src, size_t len) { return len ? memmo
 int lv_memcmp(const void * p1, const void * p2, size_t len) { return len ? memcmp(p1, p2, len) : 0; }
 size_t lv_strlen(const char * str) { return strlen(str); }
 int lv_strcmp(const char * s1, const char * s2) { return strcmp(s1, s2); }
-int lv_strncmp(const char * s1, const char * s2, size_t len) { return strncmp(s1, s2, len); }
 char * lv_strcpy(char * dst, const char * src) { return strcpy(dst, src); }
 char * lv_strcat(char * dst, const char * src) { return strcat(dst, src); }
 char * lv_strncat(char * dst, const char * src, size_t n) { return strncat(dst, src, n); }
-char * lv_strchr(const char * str, int c) { return const_cast<char *>(strchr(str, c)); }
 
 char * lv_strncpy(char * dst, const char * src, size_t dest_size)
 {
@@ -267,17 +272,6 @@ char * lv_strdup(const char * src)
     size_t len = strlen(src) + 1;
     char * d = static_cast<char *>(lv_malloc(len));
     if(d) memcpy(d, src, len);
-    return d;
-}
-
-char * lv_strndup(const char * src, size_t max_len)
-{
-    size_t len = strnlen(src, max_len);
-    char * d = static_cast<char *>(lv_malloc(len + 1));
-    if(d) {
-        memcpy(d, src, len);
-        d[len] = '\0';
-    }
     return d;
 }
 

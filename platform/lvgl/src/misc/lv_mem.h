@@ -25,7 +25,6 @@ typedef struct {
 
 void * lv_malloc(size_t size);
 void * lv_malloc_zeroed(size_t size);
-void * lv_calloc(size_t num, size_t size);
 void * lv_realloc(void * data_p, size_t new_size);
 void lv_free(void * data);
 void lv_mem_monitor(lv_mem_monitor_t * mon_p);
@@ -45,13 +44,10 @@ size_t lv_strlcpy(char * dst, const char * src, size_t dst_size);
 char * lv_strncpy(char * dst, const char * src, size_t dest_size);
 char * lv_strcpy(char * dst, const char * src);
 int lv_strcmp(const char * s1, const char * s2);
-int lv_strncmp(const char * s1, const char * s2, size_t len);
 /** Copy of a string in the pool; free it with lv_free. */
 char * lv_strdup(const char * src);
-char * lv_strndup(const char * src, size_t max_len);
 char * lv_strcat(char * dst, const char * src);
 char * lv_strncat(char * dst, const char * src, size_t src_len);
-char * lv_strchr(const char * str, int c);
 int lv_snprintf(char * buffer, size_t count, const char * format, ...) LV_FORMAT_ATTRIBUTE(3, 4);
 int lv_vsnprintf(char * buffer, size_t count, const char * format, va_list va) LV_FORMAT_ATTRIBUTE(3, 0);
 

@@ -6,6 +6,7 @@
 #include "lv_assert.h"
 #include "../font/lv_font.h"
 #include "../core/lv_obj.h"
+#include "lv_style_props_private.h"
 
 #include <string.h>
 
@@ -26,14 +27,8 @@ void lv_style_init(lv_style_t * style)
 
 void lv_style_reset(lv_style_t * style)
 {
-    lv_free(style->values);
+    lv_free(style->values_and_props);
     lv_style_init(style);
-}
-
-void lv_style_copy(lv_style_t * dst, const lv_style_t * src)
-{
-    lv_style_reset(dst);
-    for(uint32_t i = 0; i < src->prop_cnt; i++) lv_style_set_prop(dst, src->values[i].prop, src->values[i].value);
 }
 
 bool lv_style_is_empty(const lv_style_t * style)
@@ -41,34 +36,65 @@ bool lv_style_is_empty(const lv_style_t * style)
     return style->prop_cnt == 0;
 }
 
+namespace {
+inline lv_style_value_t * values_of(const lv_style_t * style)
+{
+    return static_cast<lv_style_value_t *>(style->values_and_props);
+}
+
+inline lv_style_prop_t * props_of(const lv_style_t * style)
+{
+    return reinterpret_cast<lv_style_prop_t *>(values_of(style) + style->prop_cnt);
+}
+
+inline uint32_t group_bit(lv_style_prop_t prop)
+{
+    uint32_t group = prop >> 2;
+    return 1u << (group > 31 ? 31 : group);
+}
+
+void update_groups(lv_style_t * style)
+{
+    style->has_group = 0;
+    const lv_style_prop_t * props = props_of(style);
+    for(uint32_t i = 0; i < style->prop_cnt; i++) style->has_group |= group_bit(props[i]);
+}
+} // namespace
+
 void lv_style_set_prop(lv_style_t * style, lv_style_prop_t prop, lv_style_value_t value)
 {
     LV_ASSERT_MSG(style->sentinel == LV_STYLE_SENTINEL_VALUE, "Style is not initialized or corrupted");
+    const lv_style_prop_t * props = props_of(style);
     for(uint32_t i = 0; i < style->prop_cnt; i++) {
-        if(style->values[i].prop == prop) {
-            style->values[i].value = value;
+        if(props[i] == prop) {
+            values_of(style)[i] = value;
             return;
         }
     }
-    if(style->prop_cnt == style->prop_cap) {
-        uint32_t cap = style->prop_cap ? style->prop_cap * 2u : 4u;
-        if(cap > 255) cap = 255;
-        LV_ASSERT_MSG(cap > style->prop_cnt, "too many properties in one style");
-        void * n = lv_realloc(style->values, cap * sizeof(lv_style_const_prop_t));
-        LV_ASSERT_MALLOC(n);
-        style->values = static_cast<lv_style_const_prop_t *>(n);
-        style->prop_cap = static_cast<uint8_t>(cap);
-    }
-    style->values[style->prop_cnt].prop = prop;
-    style->values[style->prop_cnt].value = value;
-    style->prop_cnt++;
+    LV_ASSERT_MSG(style->prop_cnt < 255, "too many properties in one style");
+    /* grown by one: the values, then the ids moved behind the new value */
+    uint32_t cnt = style->prop_cnt + 1u;
+    void * n = lv_realloc(style->values_and_props, cnt * (sizeof(lv_style_value_t) + sizeof(lv_style_prop_t)));
+    LV_ASSERT_MALLOC(n);
+    if(n == nullptr) return;
+    lv_style_value_t * values = static_cast<lv_style_value_t *>(n);
+    lv_style_prop_t * old_props = reinterpret_cast<lv_style_prop_t *>(values + style->prop_cnt);
+    lv_style_prop_t * new_props = reinterpret_cast<lv_style_prop_t *>(values + cnt);
+    memmove(new_props, old_props, style->prop_cnt * sizeof(lv_style_prop_t));
+    values[style->prop_cnt] = value;
+    new_props[style->prop_cnt] = prop;
+    style->values_and_props = n;
+    style->prop_cnt = static_cast<uint8_t>(cnt);
+    style->has_group |= group_bit(prop);
 }
 
 lv_style_res_t lv_style_get_prop(const lv_style_t * style, lv_style_prop_t prop, lv_style_value_t * value)
 {
+    if((style->has_group & group_bit(prop)) == 0) return LV_STYLE_RES_NOT_FOUND;
+    const lv_style_prop_t * props = props_of(style);
     for(uint32_t i = 0; i < style->prop_cnt; i++) {
-        if(style->values[i].prop == prop) {
-            *value = style->values[i].value;
+        if(props[i] == prop) {
+            *value = values_of(style)[i];
             return LV_STYLE_RES_FOUND;
         }
     }
@@ -77,12 +103,26 @@ lv_style_res_t lv_style_get_prop(const lv_style_t * style, lv_style_prop_t prop,
 
 bool lv_style_remove_prop(lv_style_t * style, lv_style_prop_t prop)
 {
+    lv_style_prop_t * props = props_of(style);
     for(uint32_t i = 0; i < style->prop_cnt; i++) {
-        if(style->values[i].prop == prop) {
-            memmove(&style->values[i], &style->values[i + 1], (style->prop_cnt - i - 1) * sizeof(lv_style_const_prop_t));
-            style->prop_cnt--;
+        if(props[i] != prop) continue;
+        uint32_t cnt = style->prop_cnt - 1u;
+        if(cnt == 0) {
+            lv_style_reset(style);
             return true;
         }
+        /* the values without this one, then the ids without it, in place */
+        lv_style_value_t * values = values_of(style);
+        memmove(&values[i], &values[i + 1], (style->prop_cnt - i - 1) * sizeof(lv_style_value_t));
+        lv_style_prop_t * new_props = reinterpret_cast<lv_style_prop_t *>(values + cnt);
+        lv_style_prop_t kept[255];
+        uint32_t k = 0;
+        for(uint32_t j = 0; j < style->prop_cnt; j++)
+            if(j != i) kept[k++] = props[j];
+        memcpy(new_props, kept, cnt * sizeof(lv_style_prop_t));
+        style->prop_cnt = static_cast<uint8_t>(cnt);
+        update_groups(style);
+        return true;
     }
     return false;
 }
@@ -127,14 +167,14 @@ lv_style_value_t lv_style_prop_get_default(lv_style_prop_t prop)
     return v;
 }
 
-uint8_t lv_style_prop_get_flags(lv_style_prop_t prop)
+uint8_t lv_style_prop_lookup_flags(lv_style_prop_t prop)
 {
     return prop < sizeof(kPropFlags) ? kPropFlags[prop] : 0;
 }
 
 bool lv_style_prop_has_flag(lv_style_prop_t prop, uint8_t flag)
 {
-    return (lv_style_prop_get_flags(prop) & flag) != 0;
+    return (lv_style_prop_lookup_flags(prop) & flag) != 0;
 }
 
 void lv_style_transition_dsc_init(lv_style_transition_dsc_t * tr, const lv_style_prop_t props[], void * path_cb,
@@ -200,14 +240,6 @@ void lv_style_set_pad_gap(lv_style_t * style, int32_t value)
     lv_style_set_pad_column(style, value);
 }
 
-void lv_style_set_margin_all(lv_style_t * style, int32_t value)
-{
-    lv_style_set_margin_left(style, value);
-    lv_style_set_margin_right(style, value);
-    lv_style_set_margin_top(style, value);
-    lv_style_set_margin_bottom(style, value);
-}
-
 void lv_style_set_transform_scale(lv_style_t * style, int32_t value)
 {
     lv_style_set_transform_scale_x(style, value);
@@ -260,7 +292,3 @@ void lv_obj_set_style_transform_scale(lv_obj_t * obj, int32_t value, lv_style_se
     lv_obj_set_style_transform_scale_y(obj, value, selector);
 }
 
-void lv_obj_set_style_bg_image_src_symbol(lv_obj_t * obj, const char * sym, lv_style_selector_t selector)
-{
-    lv_obj_set_style_bg_image_src(obj, sym, selector);
-}

@@ -2,7 +2,7 @@
  * @file lv_text.cpp
  * UTF-8 decoding and text layout (line breaking and measuring).
  */
-#include "lv_text.h"
+#include "lv_text_private.h"
 #include "lv_mem.h"
 #include "../font/lv_font.h"
 #include "../../lv_conf.h"

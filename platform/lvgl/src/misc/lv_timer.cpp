@@ -31,19 +31,26 @@ void unlink_deleted()
     }
 }
 
-uint32_t time_remaining(lv_timer_t * t)
+uint32_t time_remaining(const lv_timer_t * t, uint32_t now)
 {
-    uint32_t elp = lv_tick_elaps(t->last_run);
+    uint32_t elp = now - t->last_run;
     return elp >= t->period ? 0 : t->period - elp;
 }
 
-bool exec(lv_timer_t * t)
+uint32_t time_remaining(const lv_timer_t * t)
+{
+    return time_remaining(t, lv_tick_get());
+}
+
+/* Run t if its period has passed by `now`; true when the timer list changed meanwhile. */
+bool exec(lv_timer_t * t, uint32_t now, bool * ran)
 {
     if(t->paused || t->deleted) return false;
-    if(time_remaining(t) != 0) return false;
+    if(time_remaining(t, now) != 0) return false;
+    *ran = true;
     int32_t original = t->repeat_count;
     if(t->repeat_count > 0) t->repeat_count--;
-    t->last_run = lv_tick_get();
+    t->last_run = now;
     g_list_changed = false;
     if(t->timer_cb && original != 0) t->timer_cb(t);
     bool changed = g_list_changed;
@@ -72,12 +79,18 @@ uint32_t lv_timer_handler(void)
 {
     if(g_running || !g_enabled) return 1;
     g_running = true;
-    uint32_t start = lv_tick_get();
+    /* the tick read once, and again after each callback */
+    const uint32_t start = lv_tick_get();
+    uint32_t now = start;
     bool restart;
     do {
         restart = false;
         for(lv_timer_t * t = g_head; t; t = t->next) {
-            if(exec(t)) {
+            bool ran_this = false;
+            bool changed = exec(t, now, &ran_this);
+            /* a callback takes time: the timers after it see the tick as it is then */
+            if(ran_this) now = lv_tick_get();
+            if(changed) {
                 restart = true;
                 break;
             }
@@ -87,12 +100,12 @@ uint32_t lv_timer_handler(void)
     uint32_t next = LV_NO_TIMER_READY;
     for(lv_timer_t * t = g_head; t; t = t->next) {
         if(t->deleted || t->paused) continue;
-        uint32_t r = time_remaining(t);
+        uint32_t r = time_remaining(t, now);
         if(r < next) next = r;
     }
     g_running = false;
     unlink_deleted();
-    g_idle_last = lv_tick_elaps(start);
+    g_idle_last = now - start;
     return next;
 }
 

@@ -31,14 +31,10 @@ extern "C" {
 #define LV_ATTRIBUTE_TIMER_HANDLER
 #define LV_ATTRIBUTE_FLUSH_READY
 #define LV_ATTRIBUTE_TICK_INC
-#define LV_ATTRIBUTE_DMA
 #define LV_BIG_ENDIAN_SYSTEM 0
 #define LV_EXPORT_CONST_INT(int_value) enum { lv_export_##int_value = int_value }
 #define LV_UNUSED(x) ((void)(x))
 #define LV_FORMAT_ATTRIBUTE(fmtstr, vararg) __attribute__((format(printf, fmtstr, vararg)))
-#define LV_PRId32 PRId32
-#define LV_PRIu32 PRIu32
-#define LV_PRIx32 PRIx32
 #define LV_PRIX32 PRIX32
 
 #define LV_STDLIB_BUILTIN 0

@@ -31,6 +31,9 @@ uint32_t monotonic_ms()
 
 extern "C" void lv_tick_core_init(void)
 {
+    /* as lv_init starts LVGL afresh: no tick or delay source yet */
+    g_tick_cb = nullptr;
+    g_delay_cb = nullptr;
     g_have_base = false;
     g_inc_ticks = 0;
     (void)monotonic_ms();

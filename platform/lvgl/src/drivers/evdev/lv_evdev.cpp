@@ -112,9 +112,16 @@ void read_cb(lv_indev_t * indev, lv_indev_data_t * data)
                 y = t;
             }
             lv_display_t * disp = lv_indev_get_display(indev);
-            if(d->calibrated && disp) {
-                x = map_axis(x, d->min_x, d->max_x, lv_display_get_horizontal_resolution(disp));
-                y = map_axis(y, d->min_y, d->max_y, lv_display_get_vertical_resolution(disp));
+            if(disp) {
+                /* onto the display, and never off it */
+                int32_t w = lv_display_get_horizontal_resolution(disp);
+                int32_t h = lv_display_get_vertical_resolution(disp);
+                if(d->calibrated) {
+                    x = map_axis(x, d->min_x, d->max_x, w);
+                    y = map_axis(y, d->min_y, d->max_y, h);
+                }
+                x = LV_CLAMP(0, x, w - 1);
+                y = LV_CLAMP(0, y, h - 1);
             }
             bool state_changed = d->pending_state != d->rep_state;
             d->rep_x = x;
@@ -145,8 +152,6 @@ void delete_cb(lv_event_t * e)
 
 lv_indev_t * lv_evdev_create(lv_indev_type_t indev_type, const char * dev_path)
 {
-    const char * env = getenv("LV_LINUX_EVDEV_POINTER_DEVICE");
-    if(indev_type == LV_INDEV_TYPE_POINTER && env && env[0]) dev_path = env;
     if(dev_path == nullptr) return nullptr;
     void * mem = lv_malloc_zeroed(sizeof(Evdev));
     LV_ASSERT_MALLOC(mem);

@@ -2,8 +2,8 @@
  * @file lv_evdev.h
  * Linux evdev input. Reads `struct input_event` records from an event device
  * or a FIFO: absolute and multi-touch positions, the touch key (or left mouse
- * button) and relative motion, applied at each sync report. When
- * LV_LINUX_EVDEV_POINTER_DEVICE is set, pointer devices open that path.
+ * button) and relative motion, applied at each sync report, kept on the
+ * display. The device is the path given.
  */
 #ifndef LV_EVDEV_H
 #define LV_EVDEV_H

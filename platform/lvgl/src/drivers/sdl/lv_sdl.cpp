@@ -132,9 +132,13 @@ void mouse_delete_cb(lv_event_t *)
 
 lv_display_t * lv_sdl_window_create(int32_t hor_res, int32_t ver_res)
 {
-    if(!SDL_WasInit(SDL_INIT_VIDEO) && SDL_Init(SDL_INIT_VIDEO) != 0) {
-        LV_LOG_ERROR("SDL_Init failed: %s", SDL_GetError());
-        return nullptr;
+    if(!SDL_WasInit(SDL_INIT_VIDEO)) {
+        if(SDL_Init(SDL_INIT_VIDEO) != 0) {
+            LV_LOG_ERROR("SDL_Init failed: %s", SDL_GetError());
+            return nullptr;
+        }
+        /* as LVGL's driver does: SDL's clock becomes the tick source */
+        lv_tick_set_cb(SDL_GetTicks);
     }
     Window * w = static_cast<Window *>(lv_malloc_zeroed(sizeof(Window)));
     if(w == nullptr) return nullptr;

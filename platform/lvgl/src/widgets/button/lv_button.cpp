@@ -1,6 +1,7 @@
 /**
  * @file lv_button.cpp
  */
+#include "lv_button_private.h"
 #include "../../lv_internal.h"
 
 static void lv_button_constructor(const lv_obj_class_t *, lv_obj_t * obj)

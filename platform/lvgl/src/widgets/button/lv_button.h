@@ -6,15 +6,12 @@
 #define LV_BUTTON_H
 
 #include "../../core/lv_obj.h"
-#include "../../core/lv_obj_private.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-typedef struct {
-    lv_obj_t obj;
-} lv_button_t;
+typedef struct _lv_button_t lv_button_t;
 
 extern const lv_obj_class_t lv_button_class;
 

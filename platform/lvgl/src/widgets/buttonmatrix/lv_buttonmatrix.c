@@ -6,6 +6,7 @@
 
 #include <string.h>
 
+#define LV_BUTTONMATRIX_WIDTH_MASK 0x000F /* the relative width in the control bits */
 #define MY_CLASS (&lv_buttonmatrix_class)
 
 static void lv_buttonmatrix_constructor(const lv_obj_class_t * class_p, lv_obj_t * obj);

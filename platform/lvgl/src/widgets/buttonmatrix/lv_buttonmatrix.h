@@ -30,8 +30,6 @@ typedef enum {
     LV_BUTTONMATRIX_CTRL_CUSTOM_2   = 0x8000,
 } lv_buttonmatrix_ctrl_t;
 
-#define LV_BUTTONMATRIX_WIDTH_MASK 0x000F
-
 typedef struct _lv_buttonmatrix_t lv_buttonmatrix_t;
 
 extern const lv_obj_class_t lv_buttonmatrix_class;

@@ -4,7 +4,7 @@
  * the names of lunar days, months and festivals.
  */
 #include "lv_calendar_private.h"
-#include "lv_calendar_chinese_table.h"
+#include "lv_calendar_chinese_table_private.h"
 
 #include <stddef.h>
 

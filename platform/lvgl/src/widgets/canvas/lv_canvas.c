@@ -3,6 +3,7 @@
  */
 #include "lv_canvas_private.h"
 #include "../../../lvgl.h"
+#include "../../draw/lv_draw_private.h"
 
 #include <string.h>
 

@@ -5,6 +5,7 @@
 #ifndef LV_CANVAS_PRIVATE_H
 #define LV_CANVAS_PRIVATE_H
 
+#include "../image/lv_image_private.h"
 #include "lv_canvas.h"
 #include "../../core/lv_obj_private.h"
 

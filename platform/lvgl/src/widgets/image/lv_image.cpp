@@ -1,6 +1,7 @@
 /**
  * @file lv_image.cpp
  */
+#include "lv_image_private.h"
 #include "../../lv_internal.h"
 
 #include <string.h>

@@ -2,6 +2,7 @@
  * @file lv_label.cpp
  */
 #include "../../lv_internal.h"
+#include "lv_label_private.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -65,9 +66,7 @@ int32_t text_max_width(const lv_obj_t * obj)
 
 lv_text_flag_t text_flag(const lv_obj_t * obj)
 {
-    const lv_label_t * l = L(obj);
     uint32_t f = LV_TEXT_FLAG_NONE;
-    if(l->recolor) f |= LV_TEXT_FLAG_RECOLOR;
     if(width_is_content(obj) && lv_obj_get_style_max_width(obj, LV_PART_MAIN) == LV_COORD_MAX) f |= LV_TEXT_FLAG_EXPAND;
     return static_cast<lv_text_flag_t>(f);
 }
@@ -192,12 +191,15 @@ static void lv_label_event(const lv_obj_class_t *, lv_event_t * e)
         case LV_EVENT_GET_SELF_SIZE: {
             lv_point_t * p = lv_event_get_self_size_info(e);
             lv_label_t * l = L(obj);
-            const lv_font_t * font = lv_obj_get_style_text_font(obj, LV_PART_MAIN);
-            lv_point_t sz;
-            lv_text_get_size(&sz, l->text ? l->text : "", font, lv_obj_get_style_text_letter_space(obj, 0),
-                             lv_obj_get_style_text_line_space(obj, 0), text_max_width(obj), text_flag(obj));
-            l->size_cache = sz;
-            l->invalid_size_cache = 0;
+            /* measured again after a change of the text, its style or the label's width */
+            bool parent_bound = width_is_content(obj) && LV_COORD_IS_PCT(lv_obj_get_style_max_width(obj, LV_PART_MAIN));
+            if(l->invalid_size_cache || parent_bound) {
+                const lv_font_t * font = lv_obj_get_style_text_font(obj, LV_PART_MAIN);
+                lv_text_get_size(&l->size_cache, l->text ? l->text : "", font, lv_obj_get_style_text_letter_space(obj, 0),
+                                 lv_obj_get_style_text_line_space(obj, 0), text_max_width(obj), text_flag(obj));
+                l->invalid_size_cache = 0;
+            }
+            lv_point_t sz = l->size_cache;
             p->x = LV_MAX(p->x, sz.x);
             p->y = LV_MAX(p->y, sz.y);
             break;
@@ -263,12 +265,6 @@ void lv_label_set_long_mode(lv_obj_t * obj, lv_label_long_mode_t long_mode)
     refresh_text(obj);
 }
 
-void lv_label_set_recolor(lv_obj_t * obj, bool en)
-{
-    L(obj)->recolor = en ? 1 : 0;
-    refresh_text(obj);
-}
-
 void lv_label_set_text_selection_start(lv_obj_t * obj, uint32_t index)
 {
     L(obj)->sel_start = index;
@@ -283,7 +279,6 @@ void lv_label_set_text_selection_end(lv_obj_t * obj, uint32_t index)
 
 char * lv_label_get_text(const lv_obj_t * obj) { return L(obj)->text; }
 lv_label_long_mode_t lv_label_get_long_mode(const lv_obj_t * obj) { return L(obj)->long_mode; }
-bool lv_label_get_recolor(const lv_obj_t * obj) { return L(obj)->recolor; }
 uint32_t lv_label_get_text_selection_start(const lv_obj_t * obj) { return L(obj)->sel_start; }
 uint32_t lv_label_get_text_selection_end(const lv_obj_t * obj) { return L(obj)->sel_end; }
 

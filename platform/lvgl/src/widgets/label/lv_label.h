@@ -7,7 +7,6 @@
 #define LV_LABEL_H
 
 #include "../../core/lv_obj.h"
-#include "../../core/lv_obj_private.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -26,17 +25,7 @@ typedef enum {
     LV_LABEL_LONG_CLIP,
 } lv_label_long_mode_t;
 
-typedef struct {
-    lv_obj_t obj;
-    char * text;
-    uint32_t sel_start;
-    uint32_t sel_end;
-    lv_point_t size_cache;
-    lv_label_long_mode_t long_mode : 3;
-    uint8_t static_txt : 1;
-    uint8_t recolor : 1;
-    uint8_t invalid_size_cache : 1;
-} lv_label_t;
+typedef struct _lv_label_t lv_label_t;
 
 extern const lv_obj_class_t lv_label_class;
 
@@ -47,12 +36,10 @@ void lv_label_set_text_fmt(lv_obj_t * obj, const char * fmt, ...) LV_FORMAT_ATTR
 /** Show a text that stays valid and unchanged while the label shows it (not copied). */
 void lv_label_set_text_static(lv_obj_t * obj, const char * text);
 void lv_label_set_long_mode(lv_obj_t * obj, lv_label_long_mode_t long_mode);
-void lv_label_set_recolor(lv_obj_t * obj, bool en);
 void lv_label_set_text_selection_start(lv_obj_t * obj, uint32_t index);
 void lv_label_set_text_selection_end(lv_obj_t * obj, uint32_t index);
 char * lv_label_get_text(const lv_obj_t * obj);
 lv_label_long_mode_t lv_label_get_long_mode(const lv_obj_t * obj);
-bool lv_label_get_recolor(const lv_obj_t * obj);
 /** Position of the character with index char_id (relative to the label's content area). */
 void lv_label_get_letter_pos(const lv_obj_t * obj, uint32_t char_id, lv_point_t * pos);
 /** Index of the character at a point (relative to the label's content area). */

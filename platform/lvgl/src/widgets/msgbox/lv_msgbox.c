@@ -1,6 +1,8 @@
 /**
  * @file lv_msgbox.c
  */
+#include "../button/lv_button_private.h"
+#include "../image/lv_image_private.h"
 #include "lv_msgbox_private.h"
 #include "../../../lvgl.h"
 

@@ -18,24 +18,14 @@ const lv_obj_class_t lv_slider_class = {
     .instance_size = sizeof(lv_slider_t),
     .editable = LV_OBJ_CLASS_EDITABLE_TRUE,
     .group_def = LV_OBJ_CLASS_GROUP_DEF_TRUE,
-    .base_class = &lv_obj_class,
+    .base_class = &lv_bar_class,
     .name = "slider",
 };
-
-static bool is_vertical(lv_obj_t * obj)
-{
-    return lv_obj_get_height(obj) > lv_obj_get_width(obj);
-}
 
 static void lv_slider_constructor(const lv_obj_class_t * class_p, lv_obj_t * obj)
 {
     LV_UNUSED(class_p);
     lv_slider_t * s = (lv_slider_t *)obj;
-    s->min_value = 0;
-    s->max_value = 100;
-    s->cur_value = 0;
-    s->left_value = 0;
-    s->mode = LV_SLIDER_MODE_NORMAL;
     s->dragging = 0;
     lv_obj_remove_flag(obj, LV_OBJ_FLAG_SCROLL_CHAIN_HOR);
     lv_obj_remove_flag(obj, LV_OBJ_FLAG_SCROLLABLE);
@@ -50,82 +40,49 @@ lv_obj_t * lv_slider_create(lv_obj_t * parent)
     return obj;
 }
 
-static int32_t clamp(const lv_slider_t * s, int32_t v)
-{
-    if(v < s->min_value) v = s->min_value;
-    if(v > s->max_value) v = s->max_value;
-    return v;
-}
-
 void lv_slider_set_value(lv_obj_t * obj, int32_t value, lv_anim_enable_t anim)
 {
-    LV_UNUSED(anim);
-    lv_slider_t * s = (lv_slider_t *)obj;
-    value = clamp(s, value);
-    if(s->mode == LV_SLIDER_MODE_RANGE && value < s->left_value) value = s->left_value;
-    if(value == s->cur_value) return;
-    s->cur_value = value;
-    lv_obj_invalidate(obj);
+    lv_bar_set_value(obj, value, anim);
 }
 
 void lv_slider_set_left_value(lv_obj_t * obj, int32_t value, lv_anim_enable_t anim)
 {
-    LV_UNUSED(anim);
-    lv_slider_t * s = (lv_slider_t *)obj;
-    if(s->mode != LV_SLIDER_MODE_RANGE) return;
-    value = clamp(s, value);
-    if(value > s->cur_value) value = s->cur_value;
-    s->left_value = value;
-    lv_obj_invalidate(obj);
+    lv_bar_set_start_value(obj, value, anim);
 }
 
 void lv_slider_set_range(lv_obj_t * obj, int32_t min, int32_t max)
 {
-    lv_slider_t * s = (lv_slider_t *)obj;
-    if(min > max) {
-        int32_t t = min;
-        min = max;
-        max = t;
-    }
-    s->min_value = min;
-    s->max_value = max;
-    s->cur_value = clamp(s, s->cur_value);
-    s->left_value = clamp(s, s->left_value);
-    lv_obj_invalidate(obj);
+    lv_bar_set_range(obj, min, max);
 }
 
 void lv_slider_set_mode(lv_obj_t * obj, lv_slider_mode_t mode)
 {
-    lv_slider_t * s = (lv_slider_t *)obj;
-    s->mode = mode;
-    if(mode != LV_SLIDER_MODE_RANGE) s->left_value = s->min_value;
-    lv_obj_invalidate(obj);
+    lv_bar_set_mode(obj, (lv_bar_mode_t)mode);
 }
 
 int32_t lv_slider_get_value(const lv_obj_t * obj)
 {
-    return ((const lv_slider_t *)obj)->cur_value;
+    return lv_bar_get_value(obj);
 }
 
 int32_t lv_slider_get_left_value(const lv_obj_t * obj)
 {
-    const lv_slider_t * s = (const lv_slider_t *)obj;
-    return s->mode == LV_SLIDER_MODE_RANGE ? s->left_value : s->min_value;
+    return lv_bar_get_start_value(obj);
 }
 
 int32_t lv_slider_get_min_value(const lv_obj_t * obj)
 {
-    return ((const lv_slider_t *)obj)->min_value;
+    return lv_bar_get_min_value(obj);
 }
 
 int32_t lv_slider_get_max_value(const lv_obj_t * obj)
 {
-    return ((const lv_slider_t *)obj)->max_value;
+    return lv_bar_get_max_value(obj);
 }
 
 lv_slider_mode_t lv_slider_get_mode(lv_obj_t * obj)
 {
-    return ((lv_slider_t *)obj)->mode;
+    return (lv_slider_mode_t)lv_bar_get_mode(obj);
 }
 
 bool lv_slider_is_dragged(const lv_obj_t * obj)
@@ -136,10 +93,10 @@ bool lv_slider_is_dragged(const lv_obj_t * obj)
 /* The value under a point of the indicator's track (rounded to the nearest). */
 static int32_t value_at(lv_obj_t * obj, const lv_point_t * p)
 {
-    lv_slider_t * s = (lv_slider_t *)obj;
+    lv_bar_t * s = (lv_bar_t *)obj;
     int32_t range = s->max_value - s->min_value;
     int32_t v;
-    if(is_vertical(obj)) {
+    if(lv_bar_is_vertical(obj)) {
         int32_t pb = lv_obj_get_style_pad_bottom(obj, LV_PART_MAIN);
         int32_t indic_h = lv_obj_get_height(obj) - pb - lv_obj_get_style_pad_top(obj, LV_PART_MAIN);
         v = p->y - (obj->coords.y2 + pb);
@@ -160,81 +117,34 @@ static int32_t value_at(lv_obj_t * obj, const lv_point_t * p)
 static void update_from_pointer(lv_obj_t * obj, bool check_drag)
 {
     lv_slider_t * s = (lv_slider_t *)obj;
+    lv_bar_t * b = &s->bar;
     lv_indev_t * indev = lv_indev_active();
     if(indev == NULL || lv_indev_get_type(indev) != LV_INDEV_TYPE_POINTER) return;
     if(lv_indev_get_scroll_obj(indev) != NULL) return;
     lv_point_t p;
     lv_indev_get_point(indev, &p);
-    bool hor = !is_vertical(obj);
+    bool hor = !lv_bar_is_vertical(obj);
     if(check_drag && !s->dragging) {
         int32_t ofs = hor ? p.x - s->pressed_point.x : p.y - s->pressed_point.y;
         if(LV_ABS(ofs) < indev->scroll_limit) return;
     }
     s->dragging = 1;
     int32_t v = value_at(obj, &p);
-    int32_t min = s->mode == LV_SLIDER_MODE_RANGE ? s->left_value : s->min_value;
-    v = LV_CLAMP(min, v, s->max_value);
-    if(v == s->cur_value) return;
-    s->cur_value = v;
+    int32_t min = b->mode == LV_BAR_MODE_RANGE ? b->start_value : b->min_value;
+    v = LV_CLAMP(min, v, b->max_value);
+    if(v == b->cur_value) return;
+    b->cur_value = v;
     lv_obj_remove_flag(obj, hor ? LV_OBJ_FLAG_SCROLL_CHAIN_VER : LV_OBJ_FLAG_SCROLL_CHAIN_HOR);
     lv_obj_invalidate(obj);
     lv_obj_send_event(obj, LV_EVENT_VALUE_CHANGED, NULL);
-}
-
-/* The indicator: the track (inside its paddings) from the start value to
- * the current value; a value's length is its share of the track. */
-static void get_indic_area(lv_obj_t * obj, lv_area_t * indic)
-{
-    lv_slider_t * s = (lv_slider_t *)obj;
-    bool hor = !is_vertical(obj);
-    int32_t range = s->max_value - s->min_value;
-    if(range == 0) range = 1;
-    *indic = obj->coords;
-    indic->x1 += lv_obj_get_style_pad_left(obj, LV_PART_MAIN);
-    indic->x2 -= lv_obj_get_style_pad_right(obj, LV_PART_MAIN);
-    indic->y1 += lv_obj_get_style_pad_top(obj, LV_PART_MAIN);
-    indic->y2 -= lv_obj_get_style_pad_bottom(obj, LV_PART_MAIN);
-    int32_t length = hor ? lv_area_get_width(indic) : lv_area_get_height(indic);
-    bool sym = s->mode == LV_SLIDER_MODE_SYMMETRICAL && s->min_value < 0 && s->max_value > 0;
-    int32_t start_x = (int32_t)(((int64_t)length * (lv_slider_get_left_value(obj) - s->min_value)) / range);
-    int32_t cur_x = (int32_t)(((int64_t)length * (s->cur_value - s->min_value)) / range) - 1;
-    if(hor) {
-        indic->x2 = indic->x1 + cur_x;
-        indic->x1 += start_x;
-    }
-    else {
-        indic->y1 = indic->y2 - cur_x;
-        indic->y2 -= start_x;
-    }
-    if(sym) {
-        /* from the zero point to the value */
-        int32_t shift = (-s->min_value * length) / range;
-        if(hor) {
-            int32_t zero = indic->x1 + shift;
-            if(indic->x2 > zero) indic->x1 = zero;
-            else {
-                indic->x1 = indic->x2;
-                indic->x2 = zero;
-            }
-        }
-        else {
-            int32_t zero = indic->y2 - shift + 1;
-            if(indic->y1 > zero) {
-                indic->y2 = indic->y1;
-                indic->y1 = zero;
-            }
-            else indic->y2 = zero;
-        }
-    }
 }
 
 /* The knob: a square of the track's thickness centred on the indicator's
  * end, grown by the knob's paddings. */
 static void get_knob_area(lv_obj_t * obj, const lv_area_t * indic, lv_area_t * k)
 {
-    lv_slider_t * s = (lv_slider_t *)obj;
-    bool neg_sym = s->mode == LV_SLIDER_MODE_SYMMETRICAL && s->min_value < 0 && s->max_value > 0 && s->cur_value < 0;
-    if(!is_vertical(obj)) {
+    bool neg_sym = lv_bar_is_symmetrical(obj) && lv_bar_get_value(obj) < 0;
+    if(!lv_bar_is_vertical(obj)) {
         int32_t size = lv_obj_get_height(obj);
         k->x1 = (neg_sym ? indic->x1 : indic->x2) - (size >> 1);
         k->x2 = k->x1 + size - 1;
@@ -254,19 +164,13 @@ static void get_knob_area(lv_obj_t * obj, const lv_area_t * indic, lv_area_t * k
     k->y2 += lv_obj_get_style_pad_bottom(obj, LV_PART_KNOB);
 }
 
-static void draw(lv_event_t * e)
+/* The bar has drawn the indicator; the knob goes on its end. */
+static void draw_knob(lv_event_t * e)
 {
     lv_obj_t * obj = lv_event_get_current_target(e);
     lv_layer_t * layer = lv_event_get_layer(e);
     lv_area_t indic;
-    get_indic_area(obj, &indic);
-    /* an indicator of length 1 or less is not drawn */
-    if((is_vertical(obj) ? lv_area_get_height(&indic) : lv_area_get_width(&indic)) > 1) {
-        lv_draw_rect_dsc_t d;
-        lv_draw_rect_dsc_init(&d);
-        lv_obj_init_draw_rect_dsc(obj, LV_PART_INDICATOR, &d);
-        lv_draw_rect(layer, &d, &indic);
-    }
+    lv_bar_get_indic_area(obj, &indic);
     lv_area_t k;
     get_knob_area(obj, &indic, &k);
     lv_draw_rect_dsc_t kd;
@@ -297,11 +201,11 @@ static void lv_slider_event(const lv_obj_class_t * class_p, lv_event_t * e)
         lv_obj_invalidate(obj);
         lv_indev_t * indev = lv_indev_active();
         if(indev && lv_indev_get_type(indev) == LV_INDEV_TYPE_POINTER)
-            lv_obj_add_flag(obj, is_vertical(obj) ? LV_OBJ_FLAG_SCROLL_CHAIN_HOR : LV_OBJ_FLAG_SCROLL_CHAIN_VER);
+            lv_obj_add_flag(obj, lv_bar_is_vertical(obj) ? LV_OBJ_FLAG_SCROLL_CHAIN_HOR : LV_OBJ_FLAG_SCROLL_CHAIN_VER);
     }
     else if(code == LV_EVENT_SIZE_CHANGED) {
         /* a slider scrolls its parent across itself, never along */
-        if(is_vertical(obj)) {
+        if(lv_bar_is_vertical(obj)) {
             lv_obj_add_flag(obj, LV_OBJ_FLAG_SCROLL_CHAIN_HOR);
             lv_obj_remove_flag(obj, LV_OBJ_FLAG_SCROLL_CHAIN_VER);
         }
@@ -323,6 +227,6 @@ static void lv_slider_event(const lv_obj_class_t * class_p, lv_event_t * e)
         *s_ext = LV_MAX(*s_ext, size);
     }
     else if(code == LV_EVENT_DRAW_MAIN) {
-        draw(e);
+        draw_knob(e);
     }
 }

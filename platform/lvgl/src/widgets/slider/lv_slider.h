@@ -1,7 +1,7 @@
 /**
  * @file lv_slider.h
- * Slider: a value in a range shown as an indicator and a knob that the user
- * drags; vertical when the slider is taller than wide.
+ * Slider: a bar with a knob that the user drags; vertical when the slider
+ * is taller than wide.
  */
 #ifndef LV_SLIDER_H
 #define LV_SLIDER_H
@@ -10,12 +10,12 @@
 extern "C" {
 #endif
 
-#include "../../core/lv_obj.h"
+#include "../bar/lv_bar.h"
 
 typedef enum {
-    LV_SLIDER_MODE_NORMAL,
-    LV_SLIDER_MODE_SYMMETRICAL,
-    LV_SLIDER_MODE_RANGE,
+    LV_SLIDER_MODE_NORMAL = LV_BAR_MODE_NORMAL,
+    LV_SLIDER_MODE_SYMMETRICAL = LV_BAR_MODE_SYMMETRICAL,
+    LV_SLIDER_MODE_RANGE = LV_BAR_MODE_RANGE,
 } lv_slider_mode_t;
 
 typedef struct _lv_slider_t lv_slider_t;

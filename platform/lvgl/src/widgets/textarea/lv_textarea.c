@@ -3,6 +3,7 @@
  */
 #include "lv_textarea_private.h"
 #include "../../../lvgl.h"
+#include "../../misc/lv_text_private.h"
 
 #include <string.h>
 

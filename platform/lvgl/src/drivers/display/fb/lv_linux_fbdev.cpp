@@ -14,9 +14,18 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
+/* The driver's tick: milliseconds of the monotonic clock. */
+uint32_t tick_get_cb()
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<uint32_t>(static_cast<uint64_t>(t.tv_sec) * 1000u + static_cast<uint64_t>(t.tv_nsec) / 1000000u);
+}
+
 constexpr int32_t kFileW = 320;
 constexpr int32_t kFileH = 240;
 
@@ -121,6 +130,8 @@ void set_buffer(lv_display_t * disp, Fbdev * d)
 
 lv_display_t * lv_linux_fbdev_create(void)
 {
+    /* as LVGL's driver does: its own tick source, replacing any set before */
+    lv_tick_set_cb(tick_get_cb);
     lv_display_t * disp = lv_display_create(800, 480);
     if(disp == nullptr) return nullptr;
     Fbdev * d = new(lv_malloc_zeroed(sizeof(Fbdev))) Fbdev();

@@ -1,0 +1,25 @@
+/**
+ * @file lv_draw_private.h
+ * Drawing between the modules of the library: layers and the parts of a rectangle.
+ */
+#ifndef LV_DRAW_PRIVATE_H
+#define LV_DRAW_PRIVATE_H
+
+#include "lv_draw.h"
+#include "lv_draw_rect.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+void lv_layer_init(lv_layer_t * layer);
+void lv_layer_reset(lv_layer_t * layer);
+void lv_draw_fill(lv_layer_t * layer, const lv_draw_fill_dsc_t * dsc, const lv_area_t * coords);
+void lv_draw_border(lv_layer_t * layer, const lv_draw_border_dsc_t * dsc, const lv_area_t * coords);
+void lv_draw_box_shadow(lv_layer_t * layer, const lv_draw_box_shadow_dsc_t * dsc, const lv_area_t * coords);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* LV_DRAW_PRIVATE_H */

@@ -1,0 +1,224 @@
+/**
+ * @file lv_bar.c
+ */
+#include "lv_bar_private.h"
+#include "../../../lvgl.h"
+
+#define MY_CLASS (&lv_bar_class)
+
+static void lv_bar_constructor(const lv_obj_class_t * class_p, lv_obj_t * obj);
+static void lv_bar_event(const lv_obj_class_t * class_p, lv_event_t * e);
+
+const lv_obj_class_t lv_bar_class = {
+    .constructor_cb = lv_bar_constructor,
+    .event_cb = lv_bar_event,
+    .width_def = LV_DPI_DEF * 2,
+    .height_def = LV_DPI_DEF / 10,
+    .instance_size = sizeof(lv_bar_t),
+    .base_class = &lv_obj_class,
+    .name = "bar",
+};
+
+static void lv_bar_constructor(const lv_obj_class_t * class_p, lv_obj_t * obj)
+{
+    LV_UNUSED(class_p);
+    lv_bar_t * b = (lv_bar_t *)obj;
+    b->min_value = 0;
+    b->max_value = 100;
+    b->cur_value = 0;
+    b->start_value = 0;
+    b->mode = LV_BAR_MODE_NORMAL;
+    b->orientation = LV_BAR_ORIENTATION_AUTO;
+    lv_obj_remove_flag(obj, LV_OBJ_FLAG_CHECKABLE);
+    lv_obj_remove_flag(obj, LV_OBJ_FLAG_SCROLL_CHAIN_HOR);
+    lv_obj_remove_flag(obj, LV_OBJ_FLAG_SCROLLABLE);
+}
+
+lv_obj_t * lv_bar_create(lv_obj_t * parent)
+{
+    lv_obj_t * obj = lv_obj_class_create_obj(MY_CLASS, parent);
+    lv_obj_class_init_obj(obj);
+    return obj;
+}
+
+static int32_t clamp(const lv_bar_t * b, int32_t v)
+{
+    if(v < b->min_value) v = b->min_value;
+    if(v > b->max_value) v = b->max_value;
+    return v;
+}
+
+void lv_bar_set_value(lv_obj_t * obj, int32_t value, lv_anim_enable_t anim)
+{
+    LV_UNUSED(anim);
+    lv_bar_t * b = (lv_bar_t *)obj;
+    value = clamp(b, value);
+    if(b->mode == LV_BAR_MODE_RANGE && value < b->start_value) value = b->start_value;
+    if(value == b->cur_value) return;
+    b->cur_value = value;
+    lv_obj_invalidate(obj);
+}
+
+void lv_bar_set_start_value(lv_obj_t * obj, int32_t value, lv_anim_enable_t anim)
+{
+    LV_UNUSED(anim);
+    lv_bar_t * b = (lv_bar_t *)obj;
+    if(b->mode != LV_BAR_MODE_RANGE) return;
+    value = clamp(b, value);
+    if(value > b->cur_value) value = b->cur_value;
+    b->start_value = value;
+    lv_obj_invalidate(obj);
+}
+
+void lv_bar_set_range(lv_obj_t * obj, int32_t min, int32_t max)
+{
+    lv_bar_t * b = (lv_bar_t *)obj;
+    if(min > max) {
+        int32_t t = min;
+        min = max;
+        max = t;
+    }
+    b->min_value = min;
+    b->max_value = max;
+    b->cur_value = clamp(b, b->cur_value);
+    b->start_value = clamp(b, b->start_value);
+    lv_obj_invalidate(obj);
+}
+
+void lv_bar_set_mode(lv_obj_t * obj, lv_bar_mode_t mode)
+{
+    lv_bar_t * b = (lv_bar_t *)obj;
+    b->mode = mode;
+    if(mode != LV_BAR_MODE_RANGE) b->start_value = b->min_value;
+    lv_obj_invalidate(obj);
+}
+
+void lv_bar_set_orientation(lv_obj_t * obj, lv_bar_orientation_t orientation)
+{
+    ((lv_bar_t *)obj)->orientation = orientation;
+    lv_obj_invalidate(obj);
+}
+
+int32_t lv_bar_get_value(const lv_obj_t * obj)
+{
+    return ((const lv_bar_t *)obj)->cur_value;
+}
+
+int32_t lv_bar_get_start_value(const lv_obj_t * obj)
+{
+    const lv_bar_t * b = (const lv_bar_t *)obj;
+    return b->mode == LV_BAR_MODE_RANGE ? b->start_value : b->min_value;
+}
+
+int32_t lv_bar_get_min_value(const lv_obj_t * obj)
+{
+    return ((const lv_bar_t *)obj)->min_value;
+}
+
+int32_t lv_bar_get_max_value(const lv_obj_t * obj)
+{
+    return ((const lv_bar_t *)obj)->max_value;
+}
+
+lv_bar_mode_t lv_bar_get_mode(lv_obj_t * obj)
+{
+    return ((lv_bar_t *)obj)->mode;
+}
+
+lv_bar_orientation_t lv_bar_get_orientation(lv_obj_t * obj)
+{
+    return ((lv_bar_t *)obj)->orientation;
+}
+
+bool lv_bar_is_symmetrical(lv_obj_t * obj)
+{
+    lv_bar_t * b = (lv_bar_t *)obj;
+    return b->mode == LV_BAR_MODE_SYMMETRICAL && b->min_value < 0 && b->max_value > 0;
+}
+
+bool lv_bar_is_vertical(lv_obj_t * obj)
+{
+    lv_bar_t * b = (lv_bar_t *)obj;
+    if(b->orientation == LV_BAR_ORIENTATION_AUTO) return lv_obj_get_height(obj) > lv_obj_get_width(obj);
+    return b->orientation == LV_BAR_ORIENTATION_VERTICAL;
+}
+
+/* A value's length is its share of the track; a symmetrical bar runs from its zero point. */
+void lv_bar_get_indic_area(lv_obj_t * obj, lv_area_t * indic)
+{
+    lv_bar_t * b = (lv_bar_t *)obj;
+    bool hor = !lv_bar_is_vertical(obj);
+    int32_t range = b->max_value - b->min_value;
+    if(range == 0) range = 1;
+    *indic = obj->coords;
+    indic->x1 += lv_obj_get_style_pad_left(obj, LV_PART_MAIN);
+    indic->x2 -= lv_obj_get_style_pad_right(obj, LV_PART_MAIN);
+    indic->y1 += lv_obj_get_style_pad_top(obj, LV_PART_MAIN);
+    indic->y2 -= lv_obj_get_style_pad_bottom(obj, LV_PART_MAIN);
+    int32_t length = hor ? lv_area_get_width(indic) : lv_area_get_height(indic);
+    int32_t start_x = (int32_t)(((int64_t)length * (lv_bar_get_start_value(obj) - b->min_value)) / range);
+    int32_t cur_x = (int32_t)(((int64_t)length * (b->cur_value - b->min_value)) / range) - 1;
+    if(hor) {
+        indic->x2 = indic->x1 + cur_x;
+        indic->x1 += start_x;
+    }
+    else {
+        indic->y1 = indic->y2 - cur_x;
+        indic->y2 -= start_x;
+    }
+    if(lv_bar_is_symmetrical(obj)) {
+        int32_t shift = (-b->min_value * length) / range;
+        if(hor) {
+            int32_t zero = indic->x1 + shift;
+            if(indic->x2 > zero) indic->x1 = zero;
+            else {
+                indic->x1 = indic->x2;
+                indic->x2 = zero;
+            }
+        }
+        else {
+            int32_t zero = indic->y2 - shift + 1;
+            if(indic->y1 > zero) {
+                indic->y2 = indic->y1;
+                indic->y1 = zero;
+            }
+            else indic->y2 = zero;
+        }
+    }
+}
+
+static void draw_indic(lv_event_t * e)
+{
+    lv_obj_t * obj = lv_event_get_current_target(e);
+    lv_area_t indic;
+    lv_bar_get_indic_area(obj, &indic);
+    /* an indicator of length 1 or less is not drawn */
+    if((lv_bar_is_vertical(obj) ? lv_area_get_height(&indic) : lv_area_get_width(&indic)) <= 1) return;
+    lv_draw_rect_dsc_t d;
+    lv_draw_rect_dsc_init(&d);
+    lv_obj_init_draw_rect_dsc(obj, LV_PART_INDICATOR, &d);
+    lv_draw_rect(lv_event_get_layer(e), &d, &indic);
+}
+
+static void lv_bar_event(const lv_obj_class_t * class_p, lv_event_t * e)
+{
+    LV_UNUSED(class_p);
+    lv_result_t res = lv_obj_event_base(MY_CLASS, e);
+    if(res != LV_RESULT_OK) return;
+    lv_event_code_t code = lv_event_get_code(e);
+    lv_obj_t * obj = lv_event_get_current_target(e);
+    if(code == LV_EVENT_REFR_EXT_DRAW_SIZE) {
+        /* an indicator wider than the background (negative paddings) or with a shadow stands out */
+        int32_t pad = -LV_MIN(LV_MIN(lv_obj_get_style_pad_left(obj, LV_PART_MAIN), lv_obj_get_style_pad_right(obj, LV_PART_MAIN)),
+                              LV_MIN(lv_obj_get_style_pad_top(obj, LV_PART_MAIN), lv_obj_get_style_pad_bottom(obj, LV_PART_MAIN)));
+        if(pad < 0) pad = 0;
+        int32_t * s = lv_event_get_param(e);
+        *s = LV_MAX(*s, pad + lv_obj_calculate_ext_draw_size(obj, LV_PART_INDICATOR));
+    }
+    else if(code == LV_EVENT_SIZE_CHANGED) {
+        lv_obj_refresh_ext_draw_size(obj);
+    }
+    else if(code == LV_EVENT_DRAW_MAIN) {
+        draw_indic(e);
+    }
+}
