@@ -70,6 +70,21 @@ float SlidingDtw::ComputeVectorDistance(const VectorBase& a,
   return 0.0f;
 }
 
+float SlidingDtw::RowDistance(const MatrixBase& window, int frame, int row) const {
+  if (metric_ != kMetricEuclidean) {
+    return ComputeVectorDistance(window.Row(frame), reference_->Row(row));
+  }
+  // The arithmetic of VectorBase::EuclideanDistance, term by term.
+  const float* a = window.RowData(frame);
+  const float* b = reference_->RowData(row);
+  double sum = 0.0;
+  for (int32_t i = 0; i < window.NumCols(); ++i) {
+    const double d = static_cast<double>(a[i]) - b[i];
+    sum += d * d;
+  }
+  return static_cast<float>(std::sqrt(sum));
+}
+
 void SlidingDtw::CheckReference() const {
   if (reference_ == nullptr) {
     HARKLO_ERR << "Reference file has not been set, call SetReference() "
@@ -99,15 +114,11 @@ void SlidingDtw::UpdateDistance(int num_new_frames, const MatrixBase& window) {
                << distance_cache_.size() << " cached frames and " << k
                << " new ones.";
   }
-  const MatrixBase& ref = *reference_;
   int low = 0, high = 0;
   for (int i = w - k; i < w; ++i) {
     ComputeBandBoundary(i, &low, &high);
     std::deque<float> column;
-    const SubVector frame = window.Row(i);
-    for (int r = low; r <= high; ++r) {
-      column.push_back(ComputeVectorDistance(frame, ref.Row(r)));
-    }
+    for (int r = low; r <= high; ++r) column.push_back(RowDistance(window, i, r));
     distance_cache_.push_back(std::move(column));
   }
   int dropped = 0;
@@ -123,21 +134,18 @@ void SlidingDtw::UpdateDistance(int num_new_frames, const MatrixBase& window) {
     int old_low = 0, old_high = 0;
     ComputeBandBoundary(j + dropped, &old_low, &old_high);
     ComputeBandBoundary(j, &low, &high);
-    const SubVector frame = window.Row(j);
     if (std::max(old_low, low) > std::min(old_high, high)) {
       column.clear();
-      for (int r = high; r >= low; --r) {
-        column.push_front(ComputeVectorDistance(frame, ref.Row(r)));
-      }
+      for (int r = high; r >= low; --r) column.push_front(RowDistance(window, j, r));
       continue;
     }
     for (; old_high > high; --old_high) column.pop_back();
     for (; old_high < high; ++old_high) {
-      column.push_back(ComputeVectorDistance(frame, ref.Row(old_high + 1)));
+      column.push_back(RowDistance(window, j, old_high + 1));
     }
     for (; old_low < low; ++old_low) column.pop_front();
     for (; old_low > low; --old_low) {
-      column.push_front(ComputeVectorDistance(frame, ref.Row(old_low - 1)));
+      column.push_front(RowDistance(window, j, old_low - 1));
     }
   }
 }
@@ -175,10 +183,12 @@ float SlidingDtw::ComputeDtwDistance(int num_new_frames,
   for (int i = 0; i < frames; ++i) {
     int low = 0, high = 0;
     ComputeBandBoundary(i, &low, &high);
-    const std::deque<float>& column = distance_cache_[static_cast<size_t>(i)];
+    // Walked in order: cheaper than indexing the double-ended queue.
+    std::deque<float>::const_iterator distance =
+        distance_cache_[static_cast<size_t>(i)].begin();
     bool all_above = true;
-    for (int j = low; j <= high; ++j) {
-      const float d = column[static_cast<size_t>(j - low)];
+    for (int j = low; j <= high; ++j, ++distance) {
+      const float d = *distance;
       float c;
       if (i == 0 && j == 0) {
         c = d;

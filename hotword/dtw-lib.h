@@ -78,6 +78,9 @@ class SlidingDtw {
   enum Metric { kMetricCosine, kMetricEuclidean, kMetricUnknown };
 
   void CheckReference() const;
+  // ComputeVectorDistance of window row `frame` and template row `row`,
+  // without building views for the common Euclidean case.
+  float RowDistance(const MatrixBase& window, int frame, int row) const;
 
   int band_width_;
   std::string distance_metric_;

@@ -232,9 +232,9 @@ void MatrixBase::AddVecToRows(float alpha, const VectorBase& v) {
 void MatrixBase::ApplyFloor(float floor) {
   for (int32_t i = 0; i < num_rows_; ++i) {
     float* row = RowData(i);
-    for (int32_t j = 0; j < num_cols_; ++j) {
-      if (row[j] < floor) row[j] = floor;
-    }
+    // A select rather than a branch: the same values (NaN and -0 kept), and
+    // no mispredicted jumps over rectified layers.
+    for (int32_t j = 0; j < num_cols_; ++j) row[j] = row[j] < floor ? floor : row[j];
   }
 }
 

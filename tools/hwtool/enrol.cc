@@ -107,7 +107,12 @@ void Enrol(const std::string& resource, const std::string& model,
   FeaturePipeline features;
   features.SetResource(resource);
   features.Init();
-  harklo::TemplateContainer container(options.sensitivity);
+  const int count = static_cast<int>(recordings.size());
+  if (options.groups < 0 || options.groups > count) {
+    throw std::runtime_error("enrolment groups must lie between 1 and the "
+                             "number of recordings");
+  }
+  std::vector<harklo::Matrix> takes;
   for (const std::string& path : recordings) {
     harklo::Matrix rows;
     std::vector<harklo::FrameInfo> info;
@@ -117,7 +122,20 @@ void Enrol(const std::string& resource, const std::string& model,
     if (!VoicedStretch(rows, info, marks, &voiced)) {
       throw std::runtime_error("no voice found in " + path);
     }
-    container.AddTemplate(voiced);
+    takes.push_back(voiced);
+  }
+  harklo::TemplateContainer container(options.sensitivity);
+  if (options.groups > 0) {
+    for (int g = 0; g < options.groups; ++g) {
+      harklo::TemplateContainer group;
+      for (int i = g * count / options.groups; i < (g + 1) * count / options.groups; ++i) {
+        group.AddTemplate(takes[static_cast<size_t>(i)]);
+      }
+      group.CombineTemplates(harklo::kEuclideanDistance);
+      container.AddTemplate(*group.GetTemplate(0));
+    }
+  } else {
+    for (const harklo::Matrix& take : takes) container.AddTemplate(take);
   }
   if (options.combine) container.CombineTemplates(harklo::kEuclideanDistance);
   container.WriteHotwordModel(options.binary, model);

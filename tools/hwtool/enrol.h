@@ -57,10 +57,15 @@ bool VoicedStretch(const harklo::MatrixBase& features,
 struct EnrolOptions {
   float sensitivity = 0.5f;
   bool combine = false;  // merge the templates into one
+  // When above 0: the recordings, in order, fall into this many groups of
+  // consecutive recordings (as even as can be), and each group's templates
+  // are merged into one; the model keeps one template per group.
+  int groups = 0;
   bool binary = true;
 };
 
-// Writes a personal model of one template per recording (or their merge).
+// Writes a personal model of one template per recording, per group of
+// recordings, or of their merge.
 void Enrol(const std::string& resource, const std::string& model,
            const std::vector<std::string>& recordings,
            const EnrolOptions& options);

@@ -7,9 +7,11 @@
 //                                    configuration naming them
 //   hwtool options PREFIX            list the options a pipeline registers
 //                                    ("detectp" or "vadp")
-//   hwtool enrol [--sensitivity=S] [--combine] [--text] RESOURCE OUT REC...
-//                                    personal model from three or more raw
-//                                    16 kHz 16-bit recordings of a word
+//   hwtool enrol [--sensitivity=S] [--combine | --groups=N] [--text]
+//                RESOURCE OUT REC... personal model from three or more raw
+//                                    16 kHz 16-bit recordings of a word: a
+//                                    template per recording, one per group
+//                                    of consecutive recordings, or one
 //   hwtool features RESOURCE IN OUT  write the personal detector's input
 //                                    frames of a raw file: per frame the
 //                                    frame id, the flags and the features,
@@ -38,7 +40,7 @@ int Usage() {
                "       hwtool pack [--text] OUT CONFIG...|@FILE\n"
                "       hwtool unpack RESOURCE DIR\n"
                "       hwtool options detectp|vadp\n"
-               "       hwtool enrol [--sensitivity=S] [--combine] [--text] "
+               "       hwtool enrol [--sensitivity=S] [--combine | --groups=N] [--text] "
                "RESOURCE OUT.pmdl REC.raw...\n"
                "       hwtool features RESOURCE IN.raw OUT\n"
                "       hwtool detect [--sensitivity=LIST] [--frontend] [--chunk=N] "
@@ -164,6 +166,8 @@ int Enrol(std::vector<std::string> args) {
       options.binary = false;
     } else if (!FlagValue(flag, "--sensitivity").empty()) {
       options.sensitivity = std::stof(FlagValue(flag, "--sensitivity"));
+    } else if (!FlagValue(flag, "--groups").empty()) {
+      options.groups = std::stoi(FlagValue(flag, "--groups"));
     } else {
       return Usage();
     }

@@ -63,15 +63,17 @@ class CameraEndToEnd(CameraCase):
         seen = {}
         def both_pictures():
             f = r.frame()
+            # Whole pictures only: during the page's slide in, the left of
+            # the picture (the frame rate) is still off the screen.
+            whole = f.count(GREEN, (0, 5, 80, 25)) > 20
             for name, colour in (("blue", BLUE), ("orange", ORANGE)):
-                if f.count(close_to(colour, 24)) > 320 * 240 // 2 and name not in seen:
+                if whole and f.count(close_to(colour, 24)) > 320 * 240 // 2 and name not in seen:
                     seen[name] = f
             return len(seen) == 2
-        wait_for(both_pictures, 15, "both camera pictures")
+        wait_for(both_pictures, 15, "both camera pictures with the frame rate")
         f = seen["blue"]
         r.save_png("camera_picture", f)
         self.assertGreater(f.count(GREEN), 500, "no boxes or labels")
-        self.assertGreater(f.count(GREEN, (0, 5, 80, 25)), 20, "no frame rate")
         out = r.output()
         self.assertIn("model_path: ./model/yolov5.rknn", out)
         self.assertIn("person @ (", out)

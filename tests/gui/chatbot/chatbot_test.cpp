@@ -737,7 +737,8 @@ TEST_F(ChatPage, TheMotorsStopWhenThePageIsLeft) {
       {"right swipe", false, [this] { swipe(LV_DIR_RIGHT); }},
       {"client gone", false, [this] {
          cd::finish();
-         run(300);
+         // The bridge thread ends the client in real time.
+         for (int i = 0; i < 600 && current_page() != "HomePage"; ++i) run_real(5);
        }},
       {"failed start", true, nullptr},
   };

@@ -130,6 +130,8 @@ void PageFixture::drag(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t 
                                              y1 + (y2 - y1) * static_cast<int32_t>(i) / static_cast<int32_t>(steps)};
     run(10);
   }
+  // The finger rests at the end for a reading of the pointer before it lifts.
+  run(40);
   harness->release();
 }
 

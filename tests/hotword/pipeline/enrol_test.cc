@@ -64,6 +64,41 @@ TEST(Enrol, OneTemplatePerRecordingOfItsVoicedStretch) {
                std::runtime_error);
 }
 
+TEST(Enrol, GroupsOfConsecutiveRecordingsMergeIntoOneTemplateEach) {
+  TempDir dir;
+  // Without dither every extraction of a recording gives the same frames.
+  pipeline_fixtures::Engine engine = pipeline_fixtures::WriteEngine(
+      dir, "--detectp.framer.dither-coeff=0", pipeline_fixtures::AlwaysVoice(), false, 16.0f);
+  std::vector<std::string> recs;
+  for (int i = 0; i < 5; ++i) {
+    recs.push_back(WriteRecording(dir, "r" + std::to_string(i), 0.2f + 0.05f * i));
+  }
+  // Five recordings in two groups: the first two, then the other three.
+  hwtool::EnrolOptions options;
+  options.groups = 2;
+  hwtool::Enrol(engine.resource, dir.File("m.pmdl"), recs, options);
+  harklo::TemplateContainer grouped;
+  grouped.ReadHotwordModel(dir.File("m.pmdl"));
+  ASSERT_EQ(grouped.NumTemplates(), 2);
+
+  // Each is the merge of its group's own templates.
+  hwtool::Enrol(engine.resource, dir.File("each.pmdl"), recs, hwtool::EnrolOptions());
+  harklo::TemplateContainer each;
+  each.ReadHotwordModel(dir.File("each.pmdl"));
+  const std::vector<std::vector<int>> groups = {{0, 1}, {2, 3, 4}};
+  for (size_t g = 0; g < groups.size(); ++g) {
+    harklo::TemplateContainer merged;
+    for (int t : groups[g]) merged.AddTemplate(*each.GetTemplate(t));
+    merged.CombineTemplates(harklo::kEuclideanDistance);
+    EXPECT_TRUE(harklo::IsEqual(0.0f, *merged.GetTemplate(0),
+                                *grouped.GetTemplate(static_cast<int>(g))))
+        << g;
+  }
+  options.groups = 6;
+  EXPECT_THROW(hwtool::Enrol(engine.resource, dir.File("m.pmdl"), recs, options),
+               std::runtime_error);
+}
+
 TEST(Enrol, DetectFindsTheEnrolledSoundAndReportsItsTime) {
   TempDir dir;
   pipeline_fixtures::Engine engine = pipeline_fixtures::WriteEngine(
