@@ -1,32 +1,16 @@
 /**
  * @file lv_tick.cpp
- * Millisecond tick from CLOCK_MONOTONIC (immune to changes of the wall
- * clock), or from a callback, or advanced by lv_tick_inc().
+ * The millisecond tick: from a callback (the display drivers install one on
+ * the monotonic clock), else advanced only by lv_tick_inc(), as in LVGL.
  */
 #include "lv_tick.h"
 
-#include <time.h>
 #include <unistd.h>
 
 namespace {
 lv_tick_get_cb_t g_tick_cb = nullptr;
 lv_delay_cb_t g_delay_cb = nullptr;
 uint32_t g_inc_ticks = 0;
-uint64_t g_base_ms = 0;
-bool g_have_base = false;
-
-uint32_t monotonic_ms()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    uint64_t now = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-    if(!g_have_base) {
-        g_base_ms = now;
-        g_have_base = true;
-    }
-    /* Milliseconds since the library was initialised. */
-    return static_cast<uint32_t>(now - g_base_ms);
-}
 }
 
 extern "C" void lv_tick_core_init(void)
@@ -34,9 +18,7 @@ extern "C" void lv_tick_core_init(void)
     /* as lv_init starts LVGL afresh: no tick or delay source yet */
     g_tick_cb = nullptr;
     g_delay_cb = nullptr;
-    g_have_base = false;
     g_inc_ticks = 0;
-    (void)monotonic_ms();
 }
 
 void lv_tick_inc(uint32_t tick_period)
@@ -47,7 +29,7 @@ void lv_tick_inc(uint32_t tick_period)
 uint32_t lv_tick_get(void)
 {
     if(g_tick_cb) return g_tick_cb();
-    return monotonic_ms() + g_inc_ticks;
+    return g_inc_ticks;
 }
 
 uint32_t lv_tick_elaps(uint32_t prev_tick)
@@ -71,6 +53,6 @@ void lv_delay_ms(uint32_t ms)
         g_delay_cb(ms);
         return;
     }
-    uint32_t start = lv_tick_get();
-    while(lv_tick_elaps(start) < ms) usleep(1000);
+    /* without a delay source: sleep, since a tick nobody advances would never pass */
+    usleep(ms * 1000u);
 }

@@ -1,7 +1,8 @@
 /**
  * @file lv_tick.h
- * The millisecond tick. By default it follows CLOCK_MONOTONIC, so changes of
- * the system clock do not move it; lv_tick_set_cb() installs another source.
+ * The millisecond tick: lv_tick_set_cb() installs its source (the display
+ * drivers install one on CLOCK_MONOTONIC); without one, lv_tick_inc()
+ * advances it.
  */
 #ifndef LV_TICK_H
 #define LV_TICK_H
@@ -21,7 +22,7 @@ uint32_t lv_tick_get(void);
 /** Milliseconds since prev_tick, correct across the 32-bit wrap. */
 uint32_t lv_tick_elaps(uint32_t prev_tick);
 void lv_delay_ms(uint32_t ms);
-/** Use cb as the tick source; NULL returns to the built-in monotonic clock. */
+/** Use cb as the tick source; NULL: the tick advances by lv_tick_inc() only. */
 void lv_tick_set_cb(lv_tick_get_cb_t cb);
 void lv_delay_set_cb(lv_delay_cb_t cb);
 
