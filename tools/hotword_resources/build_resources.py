@@ -7,23 +7,29 @@
                the engine's own chain (hwtool enrol), each merged from a
                group of takes in training voices.
 
-The feature network maps spliced MFCC frames to posteriors of frame
-classes: quiet, clusters of other speech, sound-alike words and time
-slices of the hotword. It is trained on many voices (espeak-ng voices,
-accents and variants, flite voices, vocal tracts stretched and shrunk) at
-many speeds, pitches and levels, alone and in carrier phrases and running
-speech, next to sound-alike words, in noise (white, pink, babble, music),
-under other microphone colours and in rooms. The personal detector
-compares the posteriors of quiet, of sound-alikes and of the slices (the
-clusters summed into one) with its templates by DTW.
+The feature network is a time-delay network (network.py, trained with
+torch) over the MFCC frames: its layers splice their input at a few time
+offsets, so that each frame's posteriors see half a second before it and
+0.11 s after it. Its classes are quiet, other speech, sound-alike words
+and three stretches of the hotword (its two halves and its end). It is trained on many voices
+(espeak-ng voices, accents and variants, flite voices, festival's voices of
+other languages, vocal tracts stretched and shrunk) at many speeds,
+pitches and levels, alone and in carrier phrases and running speech, next
+to sound-alike words, in noise (white, pink, babble, music), under other
+microphone colours and in rooms. The personal detector compares the
+posteriors of the hotword's stretches with its template by DTW: those
+classes come up on "tovi" in any voice, and the end class at its end
+whatever the speed, so one template merged from takes in training voices
+serves every speaker, and a user's own recordings (hwtool enrol) make
+templates of the same kind.
 
 The chat client passes the sensitivity 0.5, which a personal model uses as
 its DTW distance threshold. Distances grow linearly with the scale of the
 network's last component, so the build sweeps the threshold on calibration
 scenes in voices held out from training (misses, false wakes per hour of
 running speech, wakes on sound-alike words), takes the threshold just below
-the first false wake on running speech, and scales the network so that it
-becomes 0.5.
+the first that wakes on running speech more than once an hour, and scales
+the network so that it becomes 0.5.
 
 Everything is seeded and every sox call runs with -R: two runs write the
 same files.
@@ -44,6 +50,7 @@ os.environ["OPENBLAS_NUM_THREADS"] = "6"
 os.environ["OMP_NUM_THREADS"] = "6"
 
 import numpy as np  # noqa: E402
+import torch  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -51,6 +58,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "harklo_py"))
 
 import corpus  # noqa: E402
 import harklo  # noqa: E402
+import network  # noqa: E402
 import scoring  # noqa: E402
 import speech  # noqa: E402
 
@@ -65,17 +73,40 @@ MFCC_DIM = 13
 CONFIG = ["--detectp.framer.dither-coeff=0", "--vadp.framer.dither-coeff=0",
           "--detectp.pdetect.slide-step=4"]
 
-CLUSTERS = 6  # classes of other speech
-NEAR = 1 + CLUSTERS  # the class of sound-alike words
-SEGMENTS = 4  # time slices of the hotword, a class each
-CLASSES = 2 + CLUSTERS + SEGMENTS
-# An eighth of a second on either side; more on the right would delay the
-# wake past a quarter second after the word.
-CONTEXT = [-12, -8, -5, -3, -1, 0, 1, 3, 5, 8, 12]
-HIDDEN = (128, 64)
-VAD_CONTEXT = [-3, 0, 3]
-VAD_HIDDEN = (24,)
-TEMPLATE_GROUPS = 3
+# Frame classes of the feature network: quiet, other speech, sound-alike
+# words and three stretches of the hotword (its first half, its second half
+# and its end). The end is a class of its own: the network sees the whole
+# word before it (its left context) and a little after it, so the end of
+# "tovi" is told from the sound-alikes and from running speech whatever the
+# speaker's speed.
+QUIET, OTHER, NEAR, START, MIDDLE, END = range(6)
+CLASSES = 6
+# The end stretch: from this many frames before the word's last loud frame
+# to this many after it.
+END_BEFORE, END_AFTER = 7, 2
+# Layers of the feature network: the time offsets each one splices. Half a
+# second of left context holds the whole word; the right context stays at
+# 11 frames so that the wake comes within a quarter second of the word.
+FEAT_CONTEXTS = [[-2, -1, 0, 1, 2], [-3, 0, 3], [-6, 0, 6], [-28, -14, 0]]
+FEAT_HIDDEN = [64, 64, 64, 64]
+FEAT_EPOCHS = 12
+# Sound-alike words weigh more: the detector must never wake on them.
+CLASS_BOOST = [1.0, 1.0, 3.0, 1.0, 1.0, 1.0]
+# Voices that say "tovi" as they say "toby" (in Catalan a v is a b): their
+# hotwords and sound-alikes teach nothing.
+AMBIGUOUS_VOICES = ("upc_ca_ona_hts",)
+VAD_CONTEXTS = [[-3, 0, 3]]
+VAD_HIDDEN = [24]
+VAD_EPOCHS = 4
+# One template merged from every enrolment take: the network's end class
+# looks alike in every voice, and one template is a third of the search.
+TEMPLATE_GROUPS = 1
+# Training scenes: batches of 45 s scenes.
+TRAIN_BATCHES = 4
+TRAIN_SCENES = 120
+# Each training scene is heard under this many conditions.
+TRAIN_VERSIONS = 2
+THREADS = 6
 
 
 def run(cmd):
@@ -159,8 +190,14 @@ TRAIN_CONDITIONS = [
     corpus.Condition("babble 15 dB", "babble", 15),
     corpus.Condition("babble 8 dB", "babble", 8),
     corpus.Condition("babble 3 dB", "babble", 3),
+    corpus.Condition("babble 11 dB", "babble", 11),
+    corpus.Condition("babble 6 dB", "babble", 6),
+    corpus.Condition("pink 10 dB", "pink", 10),
+    corpus.Condition("white 12 dB", "white", 12),
+    corpus.Condition("quiet over pink 10 dB", "pink", 10, gain=0.2),
     corpus.Condition("music 12 dB", "music-bright", 12),
     corpus.Condition("music 4 dB", "music-bright", 4),
+    corpus.Condition("music 8 dB", "music-bright", 8),
     corpus.Condition("small room", room=(30, 60, 40, 0)),
     corpus.Condition("medium room", room=(55, 50, 70, 5)),
     corpus.Condition("large room", room=(80, 30, 100, 10)),
@@ -218,11 +255,11 @@ def frame_centres(ids):
 
 
 def label_frames(ids, clean_rows, spans, items):
-    """Per frame: 0 quiet, -1 other speech (clustered later), the class of
-    sound-alike words or of its hotword slice; and whether the frame is
-    voiced."""
+    """Per frame its class (network.IGNORE for a frame that teaches
+    nothing) and whether it is voiced, from the loudness of the clean
+    speech: the frames of a span within 6 dB of its loudest are voiced."""
     c = frame_centres(ids)
-    lab = np.zeros(len(ids), dtype=np.int64)
+    lab = np.full(len(ids), QUIET, dtype=np.int64)
     voiced = np.zeros(len(ids), dtype=bool)
     energy = clean_rows[:, 0]
     for a, b, label, i in spans:
@@ -231,20 +268,25 @@ def label_frames(ids, clean_rows, spans, items):
             continue
         loud = energy[lo:hi] > energy[lo:hi].max() - 6.0
         voiced[lo:hi] = loud
-        if label == "word":
-            part = ((c[lo:hi] - a) * SEGMENTS) // max(1, b - a)
-            lab[lo:hi] = NEAR + 1 + np.clip(part, 0, SEGMENTS - 1)
-        elif label == "near":
-            lab[lo:hi] = np.where(loud, NEAR, -1)
+        if label in ("word", "near") and items[i].voice[1] in AMBIGUOUS_VOICES:
+            lab[lo:hi] = network.IGNORE
+        elif label == "word":
+            first = lo + int(np.nonzero(loud)[0][0])
+            last = lo + int(np.nonzero(loud)[0][-1])
+            end = max(lo, last - END_BEFORE)
+            lab[lo:hi] = START
+            lab[(first + end) // 2:end] = MIDDLE
+            lab[end:last + END_AFTER + 1] = END
         else:
-            lab[lo:hi] = -1
+            lab[lo:hi] = np.where(loud, NEAR if label == "near" else OTHER, QUIET)
     return lab, voiced
 
 
 def make_scenes(b, name, voices, conditions, count, seconds, seed, near_words, babble_bank,
-                warp_speakers=False):
-    """count scenes of about seconds each; returns for each the noisy and
-    clean MFCC rows with frame ids, the spans and the scene."""
+                warp_speakers=False, versions=1):
+    """count scenes of about seconds each, each heard under versions
+    conditions in turn; returns for each version the noisy and clean MFCC
+    rows with frame ids, the spans and the items."""
     cache = b.path("%s-scenes.pickle" % name)
     if os.path.exists(cache):
         with open(cache, "rb") as f:
@@ -253,172 +295,56 @@ def make_scenes(b, name, voices, conditions, count, seconds, seed, near_words, b
     boot = b.path("boot.res")
     for k in range(count):
         rng = np.random.default_rng(seed + 1009 * k)
-        cond = conditions[k % len(conditions)]
         items = scene_items(voices, rng, seconds, near_words, warp_speakers=warp_speakers)
         clean, spans = corpus.build_items(items, rng)
         if warp_speakers:
             clean = speech.equalize(clean, rng.uniform(-8, 8), rng.uniform(-8, 8))
-        noisy = corpus.apply_condition(clean, spans, cond, seed + 7 * k, babble_bank)
         raw = b.path("%s%03d.raw" % (name, k))
-        speech.write_raw(raw, noisy)
-        clean_raw = raw + ".clean"
-        speech.write_raw(clean_raw, clean + 2e-4 * speech.noise(len(clean), seed + 3 * k))
-        ids, rows = b.features(boot, raw)
-        cids, crows = b.features(boot, clean_raw)
-        os.remove(clean_raw)
-        n = min(len(ids), len(cids))
-        out.append((ids[:n], rows[:n], crows[:n], spans, items))
+        speech.write_raw(raw, clean + 2e-4 * speech.noise(len(clean), seed + 3 * k))
+        cids, crows = b.features(boot, raw)
+        for v in range(versions):
+            cond = conditions[(k * versions + v) % len(conditions)]
+            noisy = corpus.apply_condition(clean, spans, cond, seed + 7 * k + 100003 * v,
+                                           babble_bank)
+            speech.write_raw(raw, noisy)
+            ids, rows = b.features(boot, raw)
+            n = min(len(ids), len(cids))
+            out.append((ids[:n], rows[:n], crows[:n], spans, items))
+        os.remove(raw)
     with open(cache, "wb") as f:
         pickle.dump(out, f)
     return out
 
 
-def kmeans(x, k, seed, iterations=15):
-    rng = np.random.default_rng(seed)
-    centres = x[rng.choice(len(x), k, replace=False)].copy()
-    for _ in range(iterations):
-        d = ((x[:, None, :] - centres[None, :, :]) ** 2).sum(-1)
-        a = d.argmin(1)
-        for j in range(k):
-            if np.any(a == j):
-                centres[j] = x[a == j].mean(0)
-    return centres
-
-
-def nearest(x, centres):
-    return ((x[:, None, :] - centres[None, :, :]) ** 2).sum(-1).argmin(1)
-
-
-def splice(rows):
-    pad = max(-CONTEXT[0], CONTEXT[-1])
-    p = np.concatenate([np.repeat(rows[:1], pad, 0), rows, np.repeat(rows[-1:], pad, 0)])
-    return np.concatenate([p[pad + c:pad + c + len(rows)] for c in CONTEXT], axis=1)
-
-
-def dataset(scenes, mu, sd, centres):
-    """Spliced normalised frames, their classes, voice marks and weights
-    (sound-alike words count double)."""
-    xs, ys, vs, ws = [], [], [], []
+def streams(scenes, mu, sd):
+    """Normalised MFCC rows, frame classes and voice marks per scene."""
+    xs, ys, vs = [], [], []
     for ids, rows, crows, spans, items in scenes:
         lab, voiced = label_frames(ids, crows, spans, items)
-        w = np.ones(len(ids), dtype=np.float32)
-        c = frame_centres(ids)
-        for a, b, _, i in spans:
-            if items[i].kind == "near":
-                lo, hi = np.searchsorted(c, [a, b + 20 * FRAME_SHIFT])
-                w[lo:hi] = 3.0
-        other = lab < 0
-        if np.any(other):
-            lab[other] = 1 + nearest((crows[other] - mu) / sd, centres)
-        xs.append(splice((rows - mu) / sd).astype(np.float32))
+        xs.append(((rows - mu) / sd).astype(np.float32))
         ys.append(lab)
-        vs.append(voiced)
-        ws.append(w)
-    return np.concatenate(xs), np.concatenate(ys), np.concatenate(vs), np.concatenate(ws)
+        vs.append(voiced.astype(np.int64))
+    return xs, ys, vs
 
 
-def vad_input(x):
-    """The voice-activity network's input: the frames of VAD_CONTEXT."""
-    cols = [np.arange(CONTEXT.index(c) * MFCC_DIM, (CONTEXT.index(c) + 1) * MFCC_DIM)
-            for c in VAD_CONTEXT]
-    return x[:, np.concatenate(cols)]
+def accuracy_report(net, xs, ys, title):
+    p = np.concatenate([network.posteriors(net, x) for x in xs])
+    y = np.concatenate(ys)
+    end = p[:, END] > 0.5
+    away = (y == QUIET) | (y == OTHER)
+    print("%s: %d frames; end of the hotword called so %.3f, speech and quiet called so "
+          "%.4f, sound-alikes called so %.4f" % (
+              title, len(y), np.mean(end[y == END]), np.mean(end[away]),
+              np.mean(end[y == NEAR])))
 
 
-def forward(params, x):
-    h = x
-    for i in range(0, len(params) - 2, 2):
-        h = np.maximum(h @ params[i] + params[i + 1], 0)
-    return h @ params[-2] + params[-1]
+# What the personal detector compares: the posteriors of the hotword's
+# stretches (and, in the first column, what is left to the rest).
+FEATURES = [[START], [MIDDLE], [END]]
 
 
-def train_classes(x, y, seed, classes, hidden, epochs, weight=None):
-    """Rectified hidden layers -> classes, trained with Adam on
-    class-balanced cross entropy (times a weight per frame when given)."""
-    rng = np.random.default_rng(seed)
-    dims = [x.shape[1]] + list(hidden) + [classes]
-    params = []
-    for i in range(len(dims) - 1):
-        params.append((rng.standard_normal((dims[i], dims[i + 1])) *
-                       np.sqrt(2.0 / dims[i])).astype(np.float32))
-        params.append(np.zeros(dims[i + 1], dtype=np.float32))
-    m = [np.zeros_like(q) for q in params]
-    v = [np.zeros_like(q) for q in params]
-    counts = np.bincount(y, minlength=classes).astype(np.float64)
-    cw = np.sqrt(len(y) / (classes * np.maximum(counts, 1))).astype(np.float32)
-    fw = cw[y] if weight is None else cw[y] * weight.astype(np.float32)
-    onehot = np.eye(classes, dtype=np.float32)
-    t = 0
-    batch = 512
-    for epoch in range(epochs):
-        lr = 2e-3 * (0.85 ** epoch)
-        order = rng.permutation(len(y))
-        for i in range(0, len(y) - batch + 1, batch):
-            j = order[i:i + batch]
-            xb = x[j]
-            # Forward, keeping the activations.
-            acts = [xb]
-            h = xb
-            for k in range(0, len(params) - 2, 2):
-                h = np.maximum(h @ params[k] + params[k + 1], 0)
-                acts.append(h)
-            o = h @ params[-2] + params[-1]
-            o -= o.max(1, keepdims=True)
-            p = np.exp(o)
-            p /= p.sum(1, keepdims=True)
-            g = (p - onehot[y[j]]) * (fw[j] / batch)[:, None]
-            grads = [None] * len(params)
-            for k in range(len(params) - 2, -1, -2):
-                a = acts[k // 2]
-                grads[k] = a.T @ g + 1e-4 * params[k]
-                grads[k + 1] = g.sum(0)
-                if k > 0:
-                    g = (g @ params[k].T) * (a > 0)
-            t += 1
-            for q, gq, mq, vq in zip(params, grads, m, v):
-                mq *= 0.9
-                mq += 0.1 * gq
-                vq *= 0.999
-                vq += 0.001 * gq * gq
-                q -= lr * (mq / (1 - 0.9 ** t)) / (np.sqrt(vq / (1 - 0.999 ** t)) + 1e-8)
-    return params
-
-
-def accuracy_report(params, x, y, title):
-    pred = forward(params, x).argmax(1)
-    word = y > NEAR
-    near = y == NEAR
-    word_hit = np.mean(pred[word] > NEAR) if np.any(word) else 0.0
-    slice_hit = np.mean(pred[word] == y[word]) if np.any(word) else 0.0
-    false_word = np.mean(pred[~word] > NEAR)
-    near_word = np.mean(pred[near] > NEAR) if np.any(near) else 0.0
-    print("%s: %d frames, accuracy %.3f; hotword frames called hotword %.3f "
-          "(right slice %.3f), other frames called hotword %.3f, sound-alike %.3f" % (
-              title, len(y), np.mean(pred == y), word_hit, slice_hit, false_word, near_word))
-
-
-def net_components(mu, sd, context, params, classes):
-    comps = [("CmvnComponent", (1.0 / sd, -mu / sd)),
-             ("SpliceComponent", (MFCC_DIM, context))]
-    for i in range(0, len(params), 2):
-        comps.append(("AffineComponent", (params[i].T, params[i + 1])))
-        if i + 2 < len(params):
-            comps.append(("RectifiedLinearComponent", params[i].shape[1]))
-    comps.append(("SoftmaxComponent", classes))
-    return comps
-
-
-def write_net(path, mu, sd, context, params, classes):
-    write_nnet(path, net_components(mu, sd, context, params, classes))
-
-
-# What the personal detector compares: the posteriors of the sound-alike
-# class, of the hotword's slices and of quiet; the clusters of other speech
-# are summed into the first column.
-FEATURES = [[NEAR]] + [[NEAR + 1 + k] for k in range(SEGMENTS)] + [[0]]
-
-
-def write_feat(path, mu, sd, params, scale):
-    comps = net_components(mu, sd, CONTEXT, params, CLASSES)
+def write_feat(path, mu, sd, net, scale):
+    comps = network.components(net, mu, sd)
     comps.append(("PosteriorMapComponent", (CLASSES, FEATURES)))
     dim = len(FEATURES) + 1
     comps.append(("CmvnComponent", (np.full(dim, scale), np.zeros(dim))))
@@ -457,9 +383,15 @@ CALIB_CONDITIONS = [
 ]
 
 
+# False wakes per hour of running speech that the sensitivity 0.5 allows.
+WAKES_PER_HOUR = 1.0
+
+
 def calibration_scenes(b, babble_bank):
+    """Six scenes of hotwords among other words, thirty of running speech
+    and sound-alikes (1.25 h)."""
     scenes = []
-    for k in range(16):
+    for k in range(36):
         rng = np.random.default_rng(7000 + k)
         cond = CALIB_CONDITIONS[k % len(CALIB_CONDITIONS)]
         if k < 6:
@@ -478,29 +410,30 @@ def calibration_scenes(b, babble_bank):
 
 def calibrate(b, resource, model, scenes):
     """The DTW threshold for 0.5: 0.95 of the largest threshold found at
-    which running speech of the calibration scenes does not yet wake the
-    detector."""
-    values = list(np.geomspace(0.05, 1.5, 18))
+    which running speech of the calibration scenes wakes the detector at
+    most WAKES_PER_HOUR times an hour."""
+    values = list(np.geomspace(0.003, 0.6, 16))
     rows = scoring.sweep(b.hwtool, resource, model, scenes, values)
     print("calibration sweep (held-out voices, scale 1):")
     scoring.print_sweep(rows, sys.stdout)
-    first_false = next((v for v, t in rows if t.speech_wakes > 0), values[-1])
-    # Finer: the last clean threshold below the first false wake.
-    lo = max([v for v, _ in rows if v < first_false], default=values[0])
     negatives = [s for s in scenes if not s.words()]
-    hi = first_false
+    allowed = int(WAKES_PER_HOUR * sum(s.seconds() for s in negatives) / 3600.0)
+    first_over = next((v for v, t in rows if t.speech_wakes > allowed), values[-1])
+    # Finer: the last threshold within the allowance below the first over it.
+    lo = max([v for v, _ in rows if v < first_over], default=values[0])
+    hi = first_over
     for _ in range(6):
         mid = np.sqrt(lo * hi)
         t = scoring.sweep(b.hwtool, resource, model, negatives, [mid])[0][1]
-        if t.speech_wakes > 0:
+        if t.speech_wakes > allowed:
             hi = mid
         else:
             lo = mid
     chosen = 0.95 * lo
     t = scoring.sweep(b.hwtool, resource, model, scenes, [chosen])[0][1]
-    print("first false wake at %.4f; threshold %.4f: missed %.1f %%, %.1f false wakes/hour "
-          "over %.2f h, %d near-word wakes" % (hi, chosen, t.missed(), t.per_hour(), t.hours,
-                                               t.near_wakes))
+    print("more than %d false wakes from %.4f; threshold %.4f: missed %.1f %%, %.1f false "
+          "wakes/hour over %.2f h, %d near-word wakes" % (
+              allowed, hi, chosen, t.missed(), t.per_hour(), t.hours, t.near_wakes))
     return chosen
 
 
@@ -525,35 +458,52 @@ def main():
 
         train_babble = corpus.babble(120, corpus.TRAIN_VOICES, 11)
         calib_babble = corpus.babble(60, corpus.CALIB_VOICES, 12)
-        train = make_scenes(b, "train", corpus.TRAIN_VOICES, TRAIN_CONDITIONS, 112, 45, 100,
-                            corpus.NEAR_WORDS_TRAIN, train_babble, warp_speakers=True)
+        train = []
+        for k in range(TRAIN_BATCHES):
+            train += make_scenes(b, "train%d" % k, corpus.TRAIN_VOICES, TRAIN_CONDITIONS,
+                                 TRAIN_SCENES, 45, 100 + 100000 * k, corpus.NEAR_WORDS_TRAIN,
+                                 train_babble, warp_speakers=True, versions=TRAIN_VERSIONS)
         check = make_scenes(b, "check", corpus.CALIB_VOICES, CALIB_CONDITIONS, 6, 45, 900,
                             corpus.NEAR_WORDS_TRAIN, calib_babble)
         all_rows = np.concatenate([t[1] for t in train])
         mu, sd = all_rows.mean(0), all_rows.std(0) + 1e-6
-        other = []
-        for ids, rows, crows, spans, items in train:
-            lab, _ = label_frames(ids, crows, spans, items)
-            other.append((crows[lab < 0] - mu) / sd)
-        other = np.concatenate(other)
-        centres = kmeans(other[::7], CLUSTERS, 5)
-        x, y, voiced, weight = dataset(train, mu, sd, centres)
-        xc, yc, vc, _ = dataset(check, mu, sd, centres)
-        print("training frames: %d (%.1f min), classes %s" % (
-            len(y), len(y) / 6000.0, np.bincount(y, minlength=CLASSES).tolist()))
-        vad_params = train_classes(vad_input(x), voiced.astype(np.int64), 2, 2, VAD_HIDDEN, 6)
-        for title, xv, yv in (("training", x, voiced), ("held-out", xc, vc)):
-            pred = forward(vad_params, vad_input(xv)).argmax(1) == 1
-            print("voice-activity network, %s voices: %d frames, accuracy %.3f" % (
-                title, len(yv), np.mean(pred == yv)))
+        x, y, voiced = streams(train, mu, sd)
+        xc, yc, vc = streams(check, mu, sd)
+        labels = np.concatenate(y)
+        print("training frames: %d (%.1f min), classes %s, %d ignored" % (
+            len(labels), len(labels) / 6000.0,
+            np.bincount(labels[labels >= 0], minlength=CLASSES).tolist(),
+            np.sum(labels < 0)))
+        network.deterministic(THREADS)
+        vad_net = network.Tdnn(MFCC_DIM, VAD_CONTEXTS, VAD_HIDDEN, 2)
+        net = network.Tdnn(MFCC_DIM, FEAT_CONTEXTS, FEAT_HIDDEN, CLASSES)
+        print("feature network: %d multiply-adds per frame" % net.macs())
+        # A work directory keeps the trained networks for the next run of the
+        # same settings.
+        settings = repr((VAD_CONTEXTS, VAD_HIDDEN, VAD_EPOCHS, FEAT_CONTEXTS, FEAT_HIDDEN,
+                         FEAT_EPOCHS, CLASS_BOOST, END_BEFORE, END_AFTER, AMBIGUOUS_VOICES,
+                         len(labels)))
+        cache = b.path("networks.pt")
+        kept = torch.load(cache) if os.path.exists(cache) else {}
+        if kept.get("settings") == settings:
+            vad_net.load_state_dict(kept["vad"])
+            net.load_state_dict(kept["feat"])
+        else:
+            network.train(vad_net, x, voiced, VAD_EPOCHS, 2)
+            network.train(net, x, y, FEAT_EPOCHS, 3, CLASS_BOOST)
+            torch.save({"settings": settings, "vad": vad_net.state_dict(),
+                        "feat": net.state_dict()}, cache)
+        for title, xv, vv in (("training", x, voiced), ("held-out", xc, vc)):
+            pred = np.concatenate([network.posteriors(vad_net, s_)[:, 1] > 0.5 for s_ in xv])
+            print("voice-activity network, %s voices: accuracy %.3f" % (
+                title, np.mean(pred == np.concatenate(vv).astype(bool))))
         vad = b.path("vad.nnet")
-        write_net(vad, mu, sd, VAD_CONTEXT, vad_params, 2)
-        params = train_classes(x, y, 3, CLASSES, HIDDEN, 16, weight)
-        accuracy_report(params, x, y, "feature network, training voices")
-        accuracy_report(params, xc, yc, "feature network, held-out voices")
+        write_nnet(vad, network.components(vad_net, mu, sd))
+        accuracy_report(net, x, y, "feature network, training voices")
+        accuracy_report(net, xc, yc, "feature network, held-out voices")
 
         feat1 = b.path("feat1.nnet")
-        write_feat(feat1, mu, sd, params, 1.0)
+        write_feat(feat1, mu, sd, net, 1.0)
         res1 = b.path("res1.res")
         b.pack(res1, vad, feat1)
         takes = enrolment_takes(b, corpus.TRAIN_VOICES, 15, 4000)
@@ -565,7 +515,7 @@ def main():
         print("feature scale %.4f: the threshold becomes 0.5" % scale)
 
         feat = b.path("feat.nnet")
-        write_feat(feat, mu, sd, params, scale)
+        write_feat(feat, mu, sd, net, scale)
         common = os.path.join(args.out, "common.res")
         b.pack(common, vad, feat)
         model = os.path.join(args.out, "models", "tovi.pmdl")

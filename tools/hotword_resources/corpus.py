@@ -1,9 +1,10 @@
 """Voices, words and sound scenes of the hotword build and its evaluation.
 
 Voices fall into three disjoint sets: training (the feature network and the
-robot's templates), calibration (the sensitivity) and evaluation. Festival
-and its voices are kept out of the build altogether, and so are the
-espeak-ng variants and accents of the other two sets. Noises and rooms differ the same way: the build mixes white, pink,
+robot's templates), calibration (the sensitivity) and evaluation. The build
+uses festival only with its voices of other languages; its English voices
+are kept for the evaluation, and so are the espeak-ng variants and accents
+of the other two sets. Noises and rooms differ the same way: the build mixes white, pink,
 babble of training voices and "bright" music, and rooms of its own
 reverberation settings; the evaluation adds brown noise, mains hum, babble
 of evaluation voices, "mellow" music and other rooms.
@@ -28,8 +29,9 @@ def _espeak(accents, variants, pitch=50):
     return [("espeak", a + ("+" + v if v else ""), 1.0, pitch) for a, v in zip(accents, variants)]
 
 
+# Not Spanish: it says "tovi" as it says "toby".
 _TRAIN_ACCENTS = ["en-us", "en-gb", "en-gb-scotland", "en-gb-x-rp", "en-029", "en-gb-x-gbclan",
-                  "en-us", "en-gb", "de", "es", "it", "pl"]
+                  "en-us", "en-gb", "de", "hu", "it", "pl"]
 # espeak-ng's variants apart from those of the calibration and evaluation
 # voices.
 _TRAIN_VARIANTS = """Alex Andrea Andy AnxiousAndy Demonic Denis Diogo Henrique Hugo Jacky Lee
@@ -48,7 +50,14 @@ TRAIN_VOICES = (
        for k, v in enumerate(_TRAIN_VARIANTS[::3])]
     + [("flite", "kal16", 1.0, 0), ("flite", "awb", 1.0, 0), ("flite", "rms", 1.0, 0),
        ("flite", "slt", 1.0, 0), ("flite", "kal16", 1.0, 4), ("flite", "rms", 1.0, -3),
-       ("flite", "awb", 1.0, 3), ("flite", "slt", 1.0, -3), ("flite", "slt", 1.0, 2)])
+       ("flite", "awb", 1.0, 3), ("flite", "slt", 1.0, -3), ("flite", "slt", 1.0, 2)]
+    # festival's voices of other languages (its English ones are kept for
+    # the evaluation), four times over so that they come up often.
+    + 4 * [("festival", name, 1.0, shift) for name, shift in (
+        ("lp_diphone", 0), ("pc_diphone", 0), ("upc_ca_ona_hts", 0), ("czech_dita", 0),
+        ("czech_krb", 0), ("czech_machac", 0), ("suo_fi_lj_diphone", 0),
+        ("hy_fi_mv_diphone", 0), ("pc_diphone", 4), ("lp_diphone", -3),
+        ("czech_machac", 3), ("hy_fi_mv_diphone", -2))])
 
 CALIB_VOICES = _espeak(
     ["en-us-nyc", "en-gb", "en-gb-x-gbcwmd", "en-029", "nl", "en-us", "en-gb-x-rp"],
