@@ -19,13 +19,25 @@ inline uint16_t to565(lv_color_t c)
     return static_cast<uint16_t>(((c.red & 0xF8) << 8) | ((c.green & 0xFC) << 3) | (c.blue >> 3));
 }
 
-inline uint16_t mix565(uint16_t fg, uint16_t bg, uint32_t opa)
+/* RGB565 spread over 32 bits with gaps between the channels (green on top),
+ * so that all three mix in one multiplication. */
+inline uint32_t spread565(uint16_t c)
+{
+    return (c | (static_cast<uint32_t>(c) << 16)) & 0x07E0F81Fu;
+}
+
+/* fg over bg at opa in 32 steps: opa 0-3 leaves bg, 252-255 gives fg */
+inline uint16_t mix565_spread(uint32_t fg_spread, uint16_t bg, uint32_t opa)
 {
     uint32_t a = (opa + 4) >> 3; /* 0..32 */
-    uint32_t f = (fg | (static_cast<uint32_t>(fg) << 16)) & 0x07E0F81Fu;
-    uint32_t b = (bg | (static_cast<uint32_t>(bg) << 16)) & 0x07E0F81Fu;
-    uint32_t r = ((((f - b) * a) >> 5) + b) & 0x07E0F81Fu;
+    uint32_t b = spread565(bg);
+    uint32_t r = ((((fg_spread - b) * a) >> 5) + b) & 0x07E0F81Fu;
     return static_cast<uint16_t>(r | (r >> 16));
+}
+
+inline uint16_t mix565(uint16_t fg, uint16_t bg, uint32_t opa)
+{
+    return mix565_spread(spread565(fg), bg, opa);
 }
 
 inline void blend(uint16_t * p, uint16_t c, uint32_t opa)
@@ -246,17 +258,16 @@ MaskRes mask_radius(uint8_t * mask, int32_t abs_x, int32_t abs_y, int32_t len, c
 /* Blend a colour through a row mask scaled by opa into the row from x1. */
 void blend_masked(uint16_t * dst, const uint8_t * mask, int32_t len, uint16_t c16, lv_opa_t opa)
 {
+    const uint32_t f = spread565(c16);
+    auto put = [&](int32_t i, uint32_t m) {
+        if(m >= 252) dst[i] = c16;
+        else if(m >= 4) dst[i] = mix565_spread(f, dst[i], m);
+    };
     if(opa >= LV_OPA_MAX) {
-        for(int32_t i = 0; i < len; i++) {
-            if(mask[i] == 255) dst[i] = c16;
-            else if(mask[i]) dst[i] = mix565(c16, dst[i], mask[i]);
-        }
+        for(int32_t i = 0; i < len; i++) put(i, mask[i]);
     }
     else {
-        for(int32_t i = 0; i < len; i++) {
-            uint32_t m = LV_OPA_MIX2(mask[i], opa);
-            if(m) dst[i] = mix565(c16, dst[i], m);
-        }
+        for(int32_t i = 0; i < len; i++) put(i, static_cast<uint32_t>(LV_OPA_MIX2(mask[i], opa)));
     }
 }
 
@@ -266,8 +277,16 @@ void fill_span(uint16_t * dst, int32_t len, uint16_t c16, lv_opa_t opa)
         for(int32_t i = 0; i < len; i++) dst[i] = c16;
     }
     else {
-        for(int32_t i = 0; i < len; i++) dst[i] = mix565(c16, dst[i], opa);
+        const uint32_t f = spread565(c16);
+        for(int32_t i = 0; i < len; i++) dst[i] = mix565_spread(f, dst[i], opa);
     }
+}
+
+void blend_rect(const Target & t, const lv_area_t & a, uint16_t c16, lv_opa_t opa)
+{
+    lv_area_t c;
+    if(!lv_area_intersect(&c, &a, &t.clip)) return;
+    for(int32_t y = c.y1; y <= c.y2; y++) fill_span(t.px(c.x1, y), lv_area_get_width(&c), c16, opa);
 }
 
 lv_color_t grad_color(const lv_grad_dsc_t & g, int32_t pos, int32_t len, lv_opa_t * opa)
@@ -430,27 +449,10 @@ void blit_glyph(const Target & t, const uint8_t * a8, int32_t gw, int32_t gh, in
     lv_area_t g = {gx, gy, gx + gw - 1, gy + gh - 1};
     lv_area_t c;
     if(!lv_area_intersect(&c, &g, &t.clip)) return;
-    for(int32_t y = c.y1; y <= c.y2; y++) {
-        const uint8_t * src = a8 + (y - gy) * gw + (c.x1 - gx);
-        uint16_t * dst = t.px(c.x1, y);
-        for(int32_t x = c.x1; x <= c.x2; x++, src++, dst++) {
-            uint32_t v = *src;
-            if(v == 0) continue;
-            blend(dst, c16, opa >= LV_OPA_MAX ? v : (v * opa) >> 8);
-        }
-    }
+    for(int32_t y = c.y1; y <= c.y2; y++)
+        blend_masked(t.px(c.x1, y), a8 + (y - gy) * gw + (c.x1 - gx), lv_area_get_width(&c), c16, opa);
 }
-
-void fill_plain(const Target & t, const lv_area_t & a, uint16_t c16, lv_opa_t opa)
-{
-    lv_area_t c;
-    if(!lv_area_intersect(&c, &a, &t.clip)) return;
-    for(int32_t y = c.y1; y <= c.y2; y++) {
-        uint16_t * p = t.px(c.x1, y);
-        for(int32_t x = c.x1; x <= c.x2; x++) blend(p++, c16, opa);
-    }
-}
-}
+} // namespace
 
 void lv_draw_sw_label(lv_layer_t * layer, const lv_draw_label_dsc_t * dsc, const lv_area_t * coords)
 {
@@ -502,7 +504,7 @@ void lv_draw_sw_label(lv_layer_t * layer, const lv_draw_label_dsc_t * dsc, const
             bool in_sel = sel && char_idx >= sel_s && char_idx < sel_e;
             if(in_sel) {
                 lv_area_t bg = {x, y, x + g.adv_w + dsc->letter_space - 1, y + line_h - 1};
-                fill_plain(t, bg, selbg16, dsc->opa);
+                blend_rect(t, bg, selbg16, dsc->opa);
             }
             if(found && g.box_w > 0 && g.box_h > 0 && x <= t.clip.x2 && x + g.adv_w >= t.clip.x1 &&
                static_cast<uint32_t>(g.box_w) * g.box_h <= sizeof(g_glyph_mem)) {
@@ -543,12 +545,12 @@ void lv_draw_sw_label(lv_layer_t * layer, const lv_draw_label_dsc_t * dsc, const
             if(dsc->decor & LV_TEXT_DECOR_UNDERLINE) {
                 int32_t uy = y + font->line_height - font->base_line - font->underline_position;
                 lv_area_t u = {lx, uy, lx + lw - 1, uy + th - 1};
-                fill_plain(t, u, c16, dsc->opa);
+                blend_rect(t, u, c16, dsc->opa);
             }
             if(dsc->decor & LV_TEXT_DECOR_STRIKETHROUGH) {
                 int32_t sy = y + line_h / 2;
                 lv_area_t s = {lx, sy, lx + lw - 1, sy + th - 1};
-                fill_plain(t, s, c16, dsc->opa);
+                blend_rect(t, s, c16, dsc->opa);
             }
         }
         ofs += n;
@@ -992,13 +994,6 @@ struct LineMask {
         return MASK_CHANGED;
     }
 };
-
-void blend_rect(const Target & t, const lv_area_t & a, uint16_t c16, lv_opa_t opa)
-{
-    lv_area_t c;
-    if(!lv_area_intersect(&c, &a, &t.clip)) return;
-    for(int32_t y = c.y1; y <= c.y2; y++) fill_span(t.px(c.x1, y), lv_area_get_width(&c), c16, opa);
-}
 
 /* A line that is neither horizontal nor vertical: the band between two
  * parallel edges, cut square at the end points. */
