@@ -191,6 +191,35 @@ const Circle & circle_get(int32_t radius)
     return c;
 }
 
+/* Where row y (within a corner's height) of a rounded rectangle crosses the
+ * corners: the pixels from in_x1 to in_x2 are inside; aa_len pixels on
+ * either side of them lie on the edge, edge(i) the opacity of the i-th one
+ * outwards (x = in_x1 - 1 - i and in_x2 + 1 + i); the rest are outside. */
+struct CornerRow {
+    int32_t in_x1, in_x2;
+    const uint8_t * aa; /* the circle's row, from the outermost edge pixel inwards */
+    int32_t aa_len;
+
+    uint8_t edge(int32_t i) const
+    {
+        return aa[aa_len - 1 - i];
+    }
+};
+
+CornerRow corner_row(const lv_area_t & rect, int32_t radius, int32_t y)
+{
+    const Circle & c = circle_get(radius);
+    int32_t ry = y - rect.y1;
+    size_t cir_y = static_cast<size_t>(ry < radius ? radius - ry - 1 : ry - (lv_area_get_height(&rect) - radius));
+    int32_t x_start = c.x_start[cir_y];
+    CornerRow r;
+    r.in_x1 = rect.x1 + radius - x_start;
+    r.in_x2 = rect.x2 - radius + x_start;
+    r.aa_len = c.row_start[cir_y + 1] - c.row_start[cir_y];
+    r.aa = &c.opa[c.row_start[cir_y]];
+    return r;
+}
+
 inline uint8_t mask_mix(uint32_t act, uint32_t add)
 {
     if(add >= LV_OPA_MAX) return static_cast<uint8_t>(act);
@@ -225,19 +254,12 @@ MaskRes mask_radius(uint8_t * mask, int32_t abs_x, int32_t abs_y, int32_t len, c
         }
         return MASK_CHANGED;
     }
-    const Circle & c = circle_get(radius);
-    int32_t k = rect.x1 - abs_x;
-    int32_t w = lv_area_get_width(&rect), h = lv_area_get_height(&rect);
-    int32_t ry = abs_y - rect.y1;
-    int32_t cir_y = ry < radius ? radius - ry - 1 : ry - (h - radius);
-    int32_t aa_len = c.row_start[static_cast<size_t>(cir_y) + 1] - c.row_start[static_cast<size_t>(cir_y)];
-    int32_t x_start = c.x_start[static_cast<size_t>(cir_y)];
-    const uint8_t * aa = &c.opa[c.row_start[static_cast<size_t>(cir_y)]];
-    int32_t right = k + w - radius + x_start;
-    int32_t left = k + radius - x_start - 1;
+    CornerRow cr = corner_row(rect, radius, abs_y);
+    int32_t left = cr.in_x1 - 1 - abs_x, right = cr.in_x2 + 1 - abs_x;
+    int32_t aa_len = cr.aa_len;
     int32_t i;
     for(i = 0; i < aa_len; i++) {
-        uint32_t o = outer ? 255u - aa[aa_len - 1 - i] : aa[aa_len - 1 - i];
+        uint32_t o = outer ? 255u - cr.edge(i) : cr.edge(i);
         if(right + i >= 0 && right + i < len) mask[right + i] = mask_mix(o, mask[right + i]);
         if(left - i >= 0 && left - i < len) mask[left - i] = mask_mix(o, mask[left - i]);
     }
@@ -327,23 +349,31 @@ void fill_rr(const Target & t, const lv_area_t & a, int32_t r, lv_color_t color,
             rc = to565(grad_color(*grad, y - a.y1, h, &go));
             ro = static_cast<lv_opa_t>(opa >= LV_OPA_MAX ? go : LV_OPA_MIX2(go, opa));
         }
-        bool corner_row = r > 0 && (y < a.y1 + r || y > a.y2 - r);
-        if(!corner_row && !hgrad) {
-            fill_span(row, cw, rc, ro);
-            continue;
-        }
-        memset(mask, ro, static_cast<size_t>(cw));
-        if(corner_row && mask_radius(mask, c.x1, y, cw, a, r, false) == MASK_TRANSP) continue;
+        bool in_corner = r > 0 && (y < a.y1 + r || y > a.y2 - r);
         if(hgrad) {
+            memset(mask, ro, static_cast<size_t>(cw));
+            if(in_corner) mask_radius(mask, c.x1, y, cw, a, r, false);
             for(int32_t x = c.x1; x <= c.x2; x++) {
                 lv_opa_t go;
                 uint16_t pc = to565(grad_color(*grad, x - a.x1, w, &go));
                 uint32_t m = LV_OPA_MIX2(mask[x - c.x1], go >= LV_OPA_MAX ? 256 : go);
                 if(m) row[x - c.x1] = m >= 255 ? pc : mix565(pc, row[x - c.x1], m);
             }
+            continue;
         }
-        else {
-            blend_masked(row, mask, cw, rc, LV_OPA_COVER);
+        if(!in_corner) {
+            fill_span(row, cw, rc, ro);
+            continue;
+        }
+        /* a corner row: the inside as one span, the edge pixel by pixel */
+        CornerRow cr = corner_row(a, r, y);
+        int32_t x1 = LV_MAX(cr.in_x1, c.x1), x2 = LV_MIN(cr.in_x2, c.x2);
+        if(x1 <= x2) fill_span(t.px(x1, y), x2 - x1 + 1, rc, ro);
+        for(int32_t i = 0; i < cr.aa_len; i++) {
+            uint32_t m = mask_mix(cr.edge(i), ro);
+            int32_t xl = cr.in_x1 - 1 - i, xr = cr.in_x2 + 1 + i;
+            if(xl >= c.x1 && xl <= c.x2) blend(t.px(xl, y), rc, m);
+            if(xr >= c.x1 && xr <= c.x2) blend(t.px(xr, y), rc, m);
         }
     }
 }
