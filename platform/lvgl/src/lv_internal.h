@@ -13,6 +13,7 @@
 #include "draw/lv_draw_private.h"
 #include "misc/lv_area_private.h"
 #include "misc/lv_event_private.h"
+#include "misc/lv_style_private.h"
 #include "misc/lv_text_private.h"
 
 #ifdef __cplusplus

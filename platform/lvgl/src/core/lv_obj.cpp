@@ -1028,7 +1028,7 @@ static bool find_prop(const lv_obj_t * obj, lv_part_t part, lv_style_prop_t prop
         if((st & state_inv) != 0) continue;
         if(static_cast<int32_t>(st) <= weight) continue;
         lv_style_value_t tmp;
-        if(lv_style_get_prop(os->style, prop, &tmp) == LV_STYLE_RES_FOUND) {
+        if(lv_style_find_value(os->style, prop, &tmp)) {
             *v = tmp;
             if(st == state) return true;
             weight = st;
@@ -1040,7 +1040,7 @@ static bool find_prop(const lv_obj_t * obj, lv_part_t part, lv_style_prop_t prop
 lv_style_value_t lv_obj_get_style_prop(const lv_obj_t * obj, lv_part_t part, lv_style_prop_t prop)
 {
     lv_style_value_t v;
-    bool inherit = lv_style_prop_has_flag(prop, LV_STYLE_PROP_FLAG_INHERITABLE);
+    bool inherit = (lv_style_prop_flags_of(prop) & LV_STYLE_PROP_FLAG_INHERITABLE) != 0;
     const lv_obj_t * o = obj;
     lv_part_t p = part;
     while(o) {
