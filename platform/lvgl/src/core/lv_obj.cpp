@@ -341,16 +341,21 @@ static void lv_obj_event(const lv_obj_class_t *, lv_event_t * e)
         }
         case LV_EVENT_DRAW_POST: {
             lv_layer_t * layer = lv_event_get_layer(e);
-            lv_draw_rect_dsc_t d;
-            lv_draw_rect_dsc_init(&d);
-            lv_obj_init_draw_rect_dsc(obj, LV_PART_MAIN, &d);
-            d.bg_opa = LV_OPA_TRANSP;
-            d.bg_image_src = nullptr;
-            d.shadow_width = 0;
-            d.shadow_opa = LV_OPA_TRANSP;
-            if(!d.border_post) d.border_width = 0;
-            d.border_post = 0;
-            if(d.border_width > 0 || d.outline_width > 0) lv_draw_rect(layer, &d, &obj->coords);
+            /* the outline and a border drawn over the children, when there are */
+            bool border_post =
+                lv_obj_get_style_border_post(obj, LV_PART_MAIN) && lv_obj_get_style_border_width(obj, LV_PART_MAIN) > 0;
+            if(border_post || lv_obj_get_style_outline_width(obj, LV_PART_MAIN) > 0) {
+                lv_draw_rect_dsc_t d;
+                lv_draw_rect_dsc_init(&d);
+                lv_obj_init_draw_rect_dsc(obj, LV_PART_MAIN, &d);
+                d.bg_opa = LV_OPA_TRANSP;
+                d.bg_image_src = nullptr;
+                d.shadow_width = 0;
+                d.shadow_opa = LV_OPA_TRANSP;
+                if(!d.border_post) d.border_width = 0;
+                d.border_post = 0;
+                if(d.border_width > 0 || d.outline_width > 0) lv_draw_rect(layer, &d, &obj->coords);
+            }
             /* Scroll bars while scrolling. */
             lv_area_t hor, ver;
             lv_obj_get_scrollbar_area(obj, &hor, &ver);

@@ -19,25 +19,17 @@ inline uint16_t to565(lv_color_t c)
     return static_cast<uint16_t>(((c.red & 0xF8) << 8) | ((c.green & 0xFC) << 3) | (c.blue >> 3));
 }
 
-/* RGB565 spread over 32 bits with gaps between the channels (green on top),
- * so that all three mix in one multiplication. */
-inline uint32_t spread565(uint16_t c)
-{
-    return (c | (static_cast<uint32_t>(c) << 16)) & 0x07E0F81Fu;
-}
-
-/* fg over bg at opa in 32 steps: opa 0-3 leaves bg, 252-255 gives fg */
-inline uint16_t mix565_spread(uint32_t fg_spread, uint16_t bg, uint32_t opa)
-{
-    uint32_t a = (opa + 4) >> 3; /* 0..32 */
-    uint32_t b = spread565(bg);
-    uint32_t r = ((((fg_spread - b) * a) >> 5) + b) & 0x07E0F81Fu;
-    return static_cast<uint16_t>(r | (r >> 16));
-}
-
+/* fg over bg at opa in 32 steps, each channel bg + (fg - bg) * a / 32
+ * rounded down: opa 0-3 leaves bg, 252-255 gives fg. Without branches, so
+ * that loops over a row of pixels vectorise. */
 inline uint16_t mix565(uint16_t fg, uint16_t bg, uint32_t opa)
 {
-    return mix565_spread(spread565(fg), bg, opa);
+    const int32_t a = static_cast<int32_t>((opa + 4) >> 3); /* 0..32 */
+    int32_t r = bg >> 11, g = (bg >> 5) & 0x3F, b = bg & 0x1F;
+    r += ((static_cast<int32_t>(fg >> 11) - r) * a) >> 5;
+    g += ((static_cast<int32_t>((fg >> 5) & 0x3F) - g) * a) >> 5;
+    b += ((static_cast<int32_t>(fg & 0x1F) - b) * a) >> 5;
+    return static_cast<uint16_t>((r << 11) | (g << 5) | b);
 }
 
 inline void blend(uint16_t * p, uint16_t c, uint32_t opa)
@@ -280,16 +272,11 @@ MaskRes mask_radius(uint8_t * mask, int32_t abs_x, int32_t abs_y, int32_t len, c
 /* Blend a colour through a row mask scaled by opa into the row from x1. */
 void blend_masked(uint16_t * dst, const uint8_t * mask, int32_t len, uint16_t c16, lv_opa_t opa)
 {
-    const uint32_t f = spread565(c16);
-    auto put = [&](int32_t i, uint32_t m) {
-        if(m >= 252) dst[i] = c16;
-        else if(m >= 4) dst[i] = mix565_spread(f, dst[i], m);
-    };
     if(opa >= LV_OPA_MAX) {
-        for(int32_t i = 0; i < len; i++) put(i, mask[i]);
+        for(int32_t i = 0; i < len; i++) dst[i] = mix565(c16, dst[i], mask[i]);
     }
     else {
-        for(int32_t i = 0; i < len; i++) put(i, static_cast<uint32_t>(LV_OPA_MIX2(mask[i], opa)));
+        for(int32_t i = 0; i < len; i++) dst[i] = mix565(c16, dst[i], static_cast<uint32_t>(LV_OPA_MIX2(mask[i], opa)));
     }
 }
 
@@ -299,8 +286,7 @@ void fill_span(uint16_t * dst, int32_t len, uint16_t c16, lv_opa_t opa)
         for(int32_t i = 0; i < len; i++) dst[i] = c16;
     }
     else {
-        const uint32_t f = spread565(c16);
-        for(int32_t i = 0; i < len; i++) dst[i] = mix565_spread(f, dst[i], opa);
+        for(int32_t i = 0; i < len; i++) dst[i] = mix565(c16, dst[i], opa);
     }
 }
 
