@@ -159,6 +159,7 @@ lv_obj_t * lv_obj_class_create_obj(const lv_obj_class_t * class_p, lv_obj_t * pa
     lv_obj_t * obj = static_cast<lv_obj_t *>(lv_malloc_zeroed(instance_size(class_p)));
     LV_ASSERT_MALLOC(obj);
     if(obj == nullptr) return nullptr;
+    lv_style_resolved_forget(); /* what a deleted object at this address resolved */
     obj->class_p = class_p;
     obj->parent = parent;
     obj->magic = LV_OBJ_MAGIC;
@@ -497,6 +498,7 @@ void lv_obj_set_parent(lv_obj_t * obj, lv_obj_t * parent)
     children_remove(old, obj);
     obj->parent = parent;
     children_add(parent, obj);
+    lv_style_resolved_forget();
     lv_obj_mark_layout_as_dirty(obj);
     /* what it inherits may differ under the new parent */
     lv_obj_refresh_style(obj, LV_PART_ANY, LV_STYLE_PROP_ANY);
@@ -534,6 +536,7 @@ void lv_obj_swap(lv_obj_t * obj1, lv_obj_t * obj2)
     p2->spec_attr->children[i2] = obj1;
     obj1->parent = p2;
     obj2->parent = p1;
+    lv_style_resolved_forget();
     lv_obj_mark_layout_as_dirty(obj1);
     lv_obj_mark_layout_as_dirty(obj2);
     lv_obj_invalidate(p1);
@@ -694,6 +697,7 @@ static void set_state(lv_obj_t * obj, lv_state_t new_state)
 {
     if(obj->state == new_state) return;
     obj->state = new_state;
+    lv_style_resolved_forget();
     lv_obj_refresh_style(obj, LV_PART_ANY, LV_STYLE_PROP_ANY);
 }
 
@@ -910,6 +914,7 @@ static void insert_style(lv_obj_t * obj, uint32_t at, const lv_style_t * style, 
     obj->styles[at].is_local = local ? 1 : 0;
     obj->styles[at].is_trans = 0;
     obj->style_cnt++;
+    lv_style_resolved_forget();
 }
 
 void lv_obj_add_style(lv_obj_t * obj, const lv_style_t * style, lv_style_selector_t selector)
@@ -958,6 +963,7 @@ void lv_obj_remove_style(lv_obj_t * obj, const lv_style_t * style, lv_style_sele
         }
         memmove(&obj->styles[i], &obj->styles[i + 1], (obj->style_cnt - i - 1) * sizeof(lv_obj_style_t));
         obj->style_cnt--;
+        lv_style_resolved_forget();
         removed = true;
     }
     if(obj->style_cnt == 0) {
@@ -1042,7 +1048,23 @@ static bool find_prop(const lv_obj_t * obj, lv_part_t part, lv_style_prop_t prop
     return weight >= 0;
 }
 
-lv_style_value_t lv_obj_get_style_prop(const lv_obj_t * obj, lv_part_t part, lv_style_prop_t prop)
+namespace {
+/* Properties as resolved through an object's styles and its parents', by
+ * object, part, state and property. A new generation (any change that could
+ * resolve a property otherwise) empties it at once. The object's own state
+ * is part of the key, as widgets draw their parts in passing states. */
+struct Resolved {
+    const lv_obj_t * obj;
+    uint32_t gen;
+    uint32_t key;
+    lv_style_value_t value;
+};
+constexpr uint32_t kResolvedBits = 12;
+Resolved g_resolved[1u << kResolvedBits];
+uint32_t g_resolved_gen = 1;
+
+/* out of line, so that the remembered case stays short */
+__attribute__((noinline)) lv_style_value_t resolve(const lv_obj_t * obj, lv_part_t part, lv_style_prop_t prop)
 {
     lv_style_value_t v;
     bool inherit = (lv_style_prop_flags_of(prop) & LV_STYLE_PROP_FLAG_INHERITABLE) != 0;
@@ -1060,6 +1082,29 @@ lv_style_value_t lv_obj_get_style_prop(const lv_obj_t * obj, lv_part_t part, lv_
         o = o->parent;
     }
     return lv_style_prop_get_default(prop);
+}
+} // namespace
+
+void lv_style_resolved_forget(void)
+{
+    if(++g_resolved_gen == 0) {
+        memset(g_resolved, 0, sizeof(g_resolved));
+        g_resolved_gen = 1;
+    }
+}
+
+lv_style_value_t lv_obj_get_style_prop(const lv_obj_t * obj, lv_part_t part, lv_style_prop_t prop)
+{
+    uint32_t key = ((part >> 16) << 24) | (static_cast<uint32_t>(obj->state) << 8) | prop;
+    uint32_t h = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(obj) >> 3) * 2654435761u + key * 2246822519u;
+    Resolved & r = g_resolved[h >> (32 - kResolvedBits)];
+    if(r.obj == obj && r.key == key && r.gen == g_resolved_gen) return r.value;
+    lv_style_value_t v = resolve(obj, part, prop);
+    r.obj = obj;
+    r.key = key;
+    r.gen = g_resolved_gen;
+    r.value = v;
+    return v;
 }
 
 bool lv_obj_has_style_prop(const lv_obj_t * obj, lv_style_selector_t selector, lv_style_prop_t prop)

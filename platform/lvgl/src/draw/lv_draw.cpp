@@ -470,8 +470,8 @@ void lv_draw_buf_clear(lv_draw_buf_t * b, const lv_area_t * a)
     lv_area_t r = full;
     if(a && !lv_area_intersect(&r, a, &full)) return;
     uint32_t px = lv_color_format_get_bpp(static_cast<lv_color_format_t>(b->header.cf)) >> 3;
-    for(int32_t y = r.y1; y <= r.y2; y++)
-        memset(b->data + y * b->header.stride + r.x1 * px, 0, static_cast<size_t>(lv_area_get_width(&r)) * px);
+    size_t row_bytes = static_cast<size_t>(lv_area_get_width(&r)) * px;
+    for(int32_t y = r.y1; y <= r.y2; y++) memset(b->data + y * b->header.stride + r.x1 * px, 0, row_bytes);
 }
 
 void lv_draw_buf_set_flag(lv_draw_buf_t * b, lv_image_flags_t flag) { b->header.flags |= flag; }

@@ -71,6 +71,7 @@ struct Defaults {
 
 void lv_style_init(lv_style_t * style)
 {
+    lv_style_resolved_forget();
     memset(style, 0, sizeof(*style));
     style->sentinel = LV_STYLE_SENTINEL_VALUE;
 }
@@ -107,6 +108,7 @@ void update_groups(lv_style_t * style)
 
 void lv_style_set_prop(lv_style_t * style, lv_style_prop_t prop, lv_style_value_t value)
 {
+    lv_style_resolved_forget();
     LV_ASSERT_MSG(style->sentinel == LV_STYLE_SENTINEL_VALUE, "Style is not initialized or corrupted");
     const lv_style_prop_t * props = props_of(style);
     for(uint32_t i = 0; i < style->prop_cnt; i++) {
@@ -139,6 +141,7 @@ lv_style_res_t lv_style_get_prop(const lv_style_t * style, lv_style_prop_t prop,
 
 bool lv_style_remove_prop(lv_style_t * style, lv_style_prop_t prop)
 {
+    lv_style_resolved_forget();
     lv_style_prop_t * props = props_of(style);
     for(uint32_t i = 0; i < style->prop_cnt; i++) {
         if(props[i] != prop) continue;

@@ -43,6 +43,11 @@ static inline bool lv_style_find_value(const lv_style_t * style, lv_style_prop_t
     return false;
 }
 
+/** Forget every resolved property the objects remember: called on any change
+ * of a style, of an object's styles, state or parent, and when an object is
+ * created or deleted. */
+void lv_style_resolved_forget(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -270,7 +270,7 @@ MaskRes mask_radius(uint8_t * mask, int32_t abs_x, int32_t abs_y, int32_t len, c
 }
 
 /* Blend a colour through a row mask scaled by opa into the row from x1. */
-void blend_masked(uint16_t * dst, const uint8_t * mask, int32_t len, uint16_t c16, lv_opa_t opa)
+void blend_masked(uint16_t * __restrict dst, const uint8_t * __restrict mask, int32_t len, uint16_t c16, lv_opa_t opa)
 {
     if(opa >= LV_OPA_MAX) {
         for(int32_t i = 0; i < len; i++) dst[i] = mix565(c16, dst[i], mask[i]);
@@ -280,7 +280,7 @@ void blend_masked(uint16_t * dst, const uint8_t * mask, int32_t len, uint16_t c1
     }
 }
 
-void fill_span(uint16_t * dst, int32_t len, uint16_t c16, lv_opa_t opa)
+void fill_span(uint16_t * __restrict dst, int32_t len, uint16_t c16, lv_opa_t opa)
 {
     if(opa >= LV_OPA_MAX) {
         for(int32_t i = 0; i < len; i++) dst[i] = c16;
@@ -294,7 +294,8 @@ void blend_rect(const Target & t, const lv_area_t & a, uint16_t c16, lv_opa_t op
 {
     lv_area_t c;
     if(!lv_area_intersect(&c, &a, &t.clip)) return;
-    for(int32_t y = c.y1; y <= c.y2; y++) fill_span(t.px(c.x1, y), lv_area_get_width(&c), c16, opa);
+    int32_t cw = lv_area_get_width(&c);
+    for(int32_t y = c.y1; y <= c.y2; y++) fill_span(t.px(c.x1, y), cw, c16, opa);
 }
 
 lv_color_t grad_color(const lv_grad_dsc_t & g, int32_t pos, int32_t len, lv_opa_t * opa)
@@ -465,8 +466,8 @@ void blit_glyph(const Target & t, const uint8_t * a8, int32_t gw, int32_t gh, in
     lv_area_t g = {gx, gy, gx + gw - 1, gy + gh - 1};
     lv_area_t c;
     if(!lv_area_intersect(&c, &g, &t.clip)) return;
-    for(int32_t y = c.y1; y <= c.y2; y++)
-        blend_masked(t.px(c.x1, y), a8 + (y - gy) * gw + (c.x1 - gx), lv_area_get_width(&c), c16, opa);
+    int32_t cw = lv_area_get_width(&c);
+    for(int32_t y = c.y1; y <= c.y2; y++) blend_masked(t.px(c.x1, y), a8 + (y - gy) * gw + (c.x1 - gx), cw, c16, opa);
 }
 } // namespace
 
