@@ -466,8 +466,18 @@ void blit_glyph(const Target & t, const uint8_t * a8, int32_t gw, int32_t gh, in
     lv_area_t g = {gx, gy, gx + gw - 1, gy + gh - 1};
     lv_area_t c;
     if(!lv_area_intersect(&c, &g, &t.clip)) return;
-    int32_t cw = lv_area_get_width(&c);
-    for(int32_t y = c.y1; y <= c.y2; y++) blend_masked(t.px(c.x1, y), a8 + (y - gy) * gw + (c.x1 - gx), cw, c16, opa);
+    int32_t cw = lv_area_get_width(&c), ch = lv_area_get_height(&c);
+    if(cw != gw || cw * ch > 1024) {
+        for(int32_t y = c.y1; y <= c.y2; y++) blend_masked(t.px(c.x1, y), a8 + (y - gy) * gw + (c.x1 - gx), cw, c16, opa);
+        return;
+    }
+    /* Glyph rows are short: gathered into one run, they blend in one
+     * vectorised pass rather than a short one per row. */
+    uint16_t run[1024];
+    const uint8_t * mask = a8 + (c.y1 - gy) * gw;
+    for(int32_t y = 0; y < ch; y++) memcpy(run + y * cw, t.px(c.x1, c.y1 + y), static_cast<size_t>(cw) * 2);
+    blend_masked(run, mask, cw * ch, c16, opa);
+    for(int32_t y = 0; y < ch; y++) memcpy(t.px(c.x1, c.y1 + y), run + y * cw, static_cast<size_t>(cw) * 2);
 }
 } // namespace
 
