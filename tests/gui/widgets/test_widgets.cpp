@@ -375,6 +375,55 @@ TEST_F(Widgets, BarShowsItsValueAsAShareOfTheTrack)
     EXPECT_EQ(h.pixel(a.x1 + 75, y), indicator);
 }
 
+/* The indicator's end along the bar's middle row: the last pixel in the
+ * indicator's colour, or one left of the bar when there is none. */
+int32_t indicator_end(Harness & h, lv_obj_t * bar)
+{
+    lv_area_t a;
+    lv_obj_get_coords(bar, &a);
+    const std::vector<uint16_t> & px = h.render();
+    int32_t y = (a.y1 + a.y2) / 2, end = a.x1 - 1;
+    for(int32_t x = a.x1; x <= a.x2; x++)
+        if(px[y * Harness::kW + x] == Harness::rgb565(0x2196F3)) end = x;
+    return end;
+}
+
+TEST_F(Widgets, BarMovesToANewValueOverItsAnimationDuration)
+{
+    lv_obj_t * bar = lv_bar_create(scr);
+    lv_obj_set_size(bar, 200, 20);
+    lv_obj_set_pos(bar, 10, 10);
+    lv_obj_set_style_radius(bar, 0, LV_PART_INDICATOR);
+    lv_obj_set_style_anim_duration(bar, 200, 0);
+    lv_obj_update_layout(bar);
+    EXPECT_EQ(indicator_end(h, bar), 9);
+
+    lv_bar_set_value(bar, 100, LV_ANIM_ON);
+    EXPECT_EQ(lv_bar_get_value(bar), 100) << "the value is the new one at once";
+    h.run(100);
+    EXPECT_NEAR(indicator_end(h, bar), 10 + 100, 6) << "half way after half the time";
+    h.run(150);
+    EXPECT_EQ(indicator_end(h, bar), 209);
+
+    // a new value while moving sets out from where the last one was heading
+    lv_bar_set_value(bar, 0, LV_ANIM_ON);
+    h.run(100);
+    lv_bar_set_value(bar, 50, LV_ANIM_ON);
+    EXPECT_EQ(indicator_end(h, bar), 9);
+    h.run(100);
+    EXPECT_NEAR(indicator_end(h, bar), 10 + 50, 6);
+    h.run(150);
+    EXPECT_EQ(indicator_end(h, bar), 109);
+
+    // without animation, or once the bar is gone, nothing moves any more
+    lv_bar_set_value(bar, 80, LV_ANIM_ON);
+    lv_bar_set_value(bar, 20, LV_ANIM_OFF);
+    EXPECT_EQ(indicator_end(h, bar), 49);
+    lv_bar_set_value(bar, 90, LV_ANIM_ON);
+    lv_obj_delete(bar);
+    h.run(250);
+}
+
 TEST_F(Widgets, SliderFollowsTheFingerVerticallyWhenTall)
 {
     const SliderCase cases[] = {
