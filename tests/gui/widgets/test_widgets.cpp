@@ -424,6 +424,30 @@ TEST_F(Widgets, BarMovesToANewValueOverItsAnimationDuration)
     h.run(250);
 }
 
+TEST_F(Widgets, BarIndicatorStaysInsideTheRoundedBackground)
+{
+    // a square-cornered indicator at the start of a pill-shaped bar
+    lv_obj_t * bar = lv_bar_create(scr);
+    lv_obj_set_size(bar, 200, 20);
+    lv_obj_set_pos(bar, 10, 10);
+    lv_obj_set_style_radius(bar, 10, 0);
+    lv_obj_set_style_radius(bar, 0, LV_PART_INDICATOR);
+    lv_bar_set_value(bar, 5, LV_ANIM_OFF);
+    lv_obj_update_layout(bar);
+    uint16_t indicator = Harness::rgb565(0x2196F3);
+    const std::vector<uint16_t> & px = h.render();
+    auto at = [&](int32_t x, int32_t y) { return px[y * Harness::kW + x]; };
+    EXPECT_EQ(at(12, 20), indicator) << "the middle of the left end";
+    EXPECT_NE(at(10, 10), indicator) << "the corner, outside the background's rounding";
+    EXPECT_NE(at(10, 29), indicator);
+    EXPECT_EQ(at(18, 20), indicator);
+    // once past the rounded end, the corners are the indicator's own again
+    lv_bar_set_value(bar, 50, LV_ANIM_OFF);
+    const std::vector<uint16_t> & px2 = h.render();
+    EXPECT_EQ(px2[10 * Harness::kW + 105], indicator);
+    EXPECT_EQ(px2[29 * Harness::kW + 105], indicator);
+}
+
 TEST_F(Widgets, SliderFollowsTheFingerVerticallyWhenTall)
 {
     const SliderCase cases[] = {

@@ -310,10 +310,18 @@ lv_color_t grad_color(const lv_grad_dsc_t & g, int32_t pos, int32_t len, lv_opa_
     return lv_color_mix(g.stops[0].color, g.stops[1].color, mix);
 }
 
-void fill_rr(const Target & t, const lv_area_t & a, int32_t r, lv_color_t color, lv_opa_t opa, const lv_grad_dsc_t * grad)
+/* A rounded rectangle that clips what is drawn. */
+struct Holder {
+    lv_area_t area;
+    int32_t radius;
+};
+
+void fill_rr(const Target & t, const lv_area_t & a, int32_t r, lv_color_t color, lv_opa_t opa, const lv_grad_dsc_t * grad,
+             const Holder * holder = nullptr)
 {
     lv_area_t c;
     if(!lv_area_intersect(&c, &a, &t.clip)) return;
+    if(holder && !lv_area_intersect(&c, &c, &holder->area)) return;
     if(opa >= LV_OPA_MAX) opa = static_cast<lv_opa_t>(LV_OPA_COVER);
     uint16_t c16 = to565(color);
     int32_t h = lv_area_get_height(&a), w = lv_area_get_width(&a);
@@ -337,9 +345,17 @@ void fill_rr(const Target & t, const lv_area_t & a, int32_t r, lv_color_t color,
             ro = static_cast<lv_opa_t>(opa >= LV_OPA_MAX ? go : LV_OPA_MIX2(go, opa));
         }
         bool in_corner = r > 0 && (y < a.y1 + r || y > a.y2 - r);
-        if(hgrad) {
+        bool in_holder_corner = holder && holder->radius > 0 &&
+                                (y < holder->area.y1 + holder->radius || y > holder->area.y2 - holder->radius);
+        if(hgrad || in_holder_corner) {
+            /* through a row mask: each shape's coverage multiplied in */
             memset(mask, ro, static_cast<size_t>(cw));
             if(in_corner) mask_radius(mask, c.x1, y, cw, a, r, false);
+            if(in_holder_corner) mask_radius(mask, c.x1, y, cw, holder->area, holder->radius, false);
+            if(!hgrad) {
+                blend_masked(row, mask, cw, rc, LV_OPA_COVER);
+                continue;
+            }
             for(int32_t x = c.x1; x <= c.x2; x++) {
                 lv_opa_t go;
                 uint16_t pc = to565(grad_color(*grad, x - a.x1, w, &go));
@@ -369,11 +385,22 @@ void fill_rr(const Target & t, const lv_area_t & a, int32_t r, lv_color_t color,
 
 void lv_draw_sw_fill(lv_layer_t * layer, const lv_draw_fill_dsc_t * dsc, const lv_area_t * coords)
 {
+    lv_draw_sw_fill_in(layer, dsc, coords, nullptr, 0);
+}
+
+void lv_draw_sw_fill_in(lv_layer_t * layer, const lv_draw_fill_dsc_t * dsc, const lv_area_t * coords,
+                        const lv_area_t * holder, int32_t holder_radius)
+{
     Target t = target(layer);
     if(!t.ok) return;
     int32_t r = LV_MIN(dsc->radius, LV_MIN(lv_area_get_width(coords), lv_area_get_height(coords)) / 2);
     const lv_grad_dsc_t * g = dsc->grad.dir != LV_GRAD_DIR_NONE ? &dsc->grad : nullptr;
-    fill_rr(t, *coords, r, dsc->color, dsc->opa, g);
+    if(holder == nullptr) {
+        fill_rr(t, *coords, r, dsc->color, dsc->opa, g);
+        return;
+    }
+    Holder h{*holder, LV_MIN(holder_radius, LV_MIN(lv_area_get_width(holder), lv_area_get_height(holder)) / 2)};
+    fill_rr(t, *coords, r, dsc->color, dsc->opa, g, &h);
 }
 
 void lv_draw_sw_border(lv_layer_t * layer, const lv_draw_border_dsc_t * dsc, const lv_area_t * coords)

@@ -3,6 +3,7 @@
  */
 #include "lv_bar_private.h"
 #include "../../../lvgl.h"
+#include "../../draw/lv_draw_private.h"
 
 #define MY_CLASS (&lv_bar_class)
 
@@ -263,7 +264,18 @@ static void draw_indic(lv_event_t * e)
     lv_draw_rect_dsc_t d;
     lv_draw_rect_dsc_init(&d);
     lv_obj_init_draw_rect_dsc(obj, LV_PART_INDICATOR, &d);
-    lv_draw_rect(lv_event_get_layer(e), &d, &indic);
+    /* An indicator rounded less than the background would stick out of its
+     * rounded ends: then only its background is drawn, clipped to the
+     * background's shape (its border, outline and shadow would look cut). */
+    const lv_area_t * bar = &obj->coords;
+    int32_t bg_radius = LV_MIN(lv_obj_get_style_radius(obj, LV_PART_MAIN),
+                               LV_MIN(lv_area_get_width(bar), lv_area_get_height(bar)) >> 1);
+    int32_t indic_radius = LV_MIN(d.radius, LV_MIN(lv_area_get_width(&indic), lv_area_get_height(&indic)) >> 1);
+    bool outside_pads = lv_obj_get_style_pad_left(obj, LV_PART_MAIN) < 0 || lv_obj_get_style_pad_right(obj, LV_PART_MAIN) < 0 ||
+                        lv_obj_get_style_pad_top(obj, LV_PART_MAIN) < 0 || lv_obj_get_style_pad_bottom(obj, LV_PART_MAIN) < 0;
+    if(!outside_pads && indic_radius < bg_radius && !lv_area_is_in(&indic, bar, bg_radius))
+        lv_draw_rect_bg_in(lv_event_get_layer(e), &d, &indic, bar, bg_radius);
+    else lv_draw_rect(lv_event_get_layer(e), &d, &indic);
 }
 
 static void lv_bar_event(const lv_obj_class_t * class_p, lv_event_t * e)
