@@ -265,7 +265,7 @@ TEST_F(Widgets, TextAreaCountsCharactersNotBytes)
     EXPECT_EQ(lv_textarea_get_cursor_pos(ta), 0u);
 }
 
-TEST_F(Widgets, TextAreaCursorShowsOnlyWhenFocused)
+TEST_F(Widgets, TextAreaCursorShowsOnlyWhenFocusedAndBlinks)
 {
     lv_obj_t * ta = lv_textarea_create(scr);
     lv_obj_set_size(ta, 100, 60);
@@ -287,6 +287,21 @@ TEST_F(Widgets, TextAreaCursorShowsOnlyWhenFocused)
     EXPECT_FALSE(bar_lit());
     lv_obj_add_state(ta, LV_STATE_FOCUSED);
     EXPECT_TRUE(bar_lit());
+    // the theme's cursor blinks: 400 ms on, 400 ms off
+    h.run(300);
+    EXPECT_TRUE(bar_lit());
+    h.run(200);
+    EXPECT_FALSE(bar_lit()) << "off at 500 ms";
+    h.run(400);
+    EXPECT_TRUE(bar_lit()) << "on again at 900 ms";
+    h.run(400);
+    EXPECT_FALSE(bar_lit());
+    lv_textarea_set_cursor_pos(ta, 0);
+    EXPECT_TRUE(bar_lit()) << "a moved cursor shows at once";
+    // unfocused, it neither shows nor blinks
+    lv_obj_remove_state(ta, LV_STATE_FOCUSED);
+    EXPECT_FALSE(bar_lit());
+    EXPECT_EQ(lv_anim_get(ta, nullptr), nullptr);
 }
 
 // ------------------------------------------------------------ message box
