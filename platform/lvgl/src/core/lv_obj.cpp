@@ -1095,6 +1095,7 @@ void lv_style_resolved_forget(void)
 
 lv_style_value_t lv_obj_get_style_prop(const lv_obj_t * obj, lv_part_t part, lv_style_prop_t prop)
 {
+    if(obj == nullptr) return lv_style_prop_get_default(prop);
     uint32_t key = ((part >> 16) << 24) | (static_cast<uint32_t>(obj->state) << 8) | prop;
     uint32_t h = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(obj) >> 3) * 2654435761u + key * 2246822519u;
     Resolved & r = g_resolved[h >> (32 - kResolvedBits)];
