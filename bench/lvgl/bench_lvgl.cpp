@@ -1,6 +1,8 @@
 // Graphics layer benchmarks: a full redraw of a 320 x 240 screen with 20
 // labels and 8 rounded buttons, an idle lv_timer_handler call, and the pool
-// use of that screen.
+// use of that screen. Each runs in many short repetitions and is reported
+// by their median (BM_..._median), which a busy machine shifts far less
+// than a single long run.
 #include "lvgl.h"
 
 #include <benchmark/benchmark.h>
@@ -59,7 +61,7 @@ void BM_FullRedraw(benchmark::State & state)
     state.counters["pool_bytes"] = static_cast<double>(mon.total_size);
     lv_deinit();
 }
-BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond)->MinTime(0.1)->Repetitions(25)->ReportAggregatesOnly(true);
 
 void BM_IdleTimerHandler(benchmark::State & state)
 {
@@ -68,7 +70,7 @@ void BM_IdleTimerHandler(benchmark::State & state)
     for(auto _ : state) benchmark::DoNotOptimize(lv_timer_handler());
     lv_deinit();
 }
-BENCHMARK(BM_IdleTimerHandler)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_IdleTimerHandler)->Unit(benchmark::kNanosecond)->MinTime(0.1)->Repetitions(25)->ReportAggregatesOnly(true);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 binary: each opens from its home icon and is played through the touch
 device; what it draws is read from the frame buffer."""
 import os
+import time
 import unittest
 
 import robot_harness as rh
@@ -104,11 +105,28 @@ class Games(rh.RobotTestCase):
     def display_text(self, frame):
         return frame.count(bright, DISPLAY)
 
+    def display_blink(self):
+        """The calculator once settled, over one blink of the display's
+        cursor (400 ms on, 400 ms off): the frames with the cursor off and
+        on, told apart by the display's bright pixels."""
+        self.r.settled_frame(quiet=0.3)
+        frames = []
+        end = time.monotonic() + 1.0
+        while time.monotonic() < end:
+            frames.append(self.r.frame())
+            time.sleep(0.05)
+        return min(frames, key=self.display_text), max(frames, key=self.display_text)
+
+    def display_settled(self):
+        """The calculator settled, its cursor off."""
+        return self.display_blink()[0]
+
     def test_calculator(self):
         frame = self.open_from_home("CalculatorPage", lambda f: f.count(close_to(BLUE, 8), KEYPAD) > 3000,
                                     "the calculator's blue keys")
-        frame = self.settled()
-        self.r.save_png("calculator_page", frame)
+        frame, cursor_on = self.display_blink()
+        self.r.save_png("calculator_page", cursor_on)
+        self.assertGreater(cursor_on.differs(frame, DISPLAY), 20, "the display's cursor does not blink")
         keys = self.keypad_keys(frame)
         empty = self.display_text(frame)
 
@@ -117,22 +135,22 @@ class Games(rh.RobotTestCase):
 
         for k in "12+3":
             press(k)
-        typed = self.settled()
+        typed = self.display_settled()
         self.assertGreater(self.display_text(typed), empty + 150, "the keys are not shown")
         press("=")
-        result = self.settled()
+        result = self.display_settled()
         self.r.save_png("calculator_result", result)
         self.assertGreater(self.display_text(result), self.display_text(typed) + 100, "no result line")
         # Locked: keys change nothing.
         press("5")
         press("7")
-        self.assertLess(self.settled().differs(result, DISPLAY), 10)
+        self.assertLess(self.display_settled().differs(result, DISPLAY), 10)
         # Backspace (bottom right) clears the display and unlocks the keypad.
         self.r.tap(279, 203)
-        cleared = self.settled()
+        cleared = self.display_settled()
         self.assertLess(self.display_text(cleared), empty + 60)
         press("9")
-        self.assertGreater(self.display_text(self.settled()), empty + 40)
+        self.assertGreater(self.display_text(self.display_settled()), empty + 40)
         self.r.swipe("right")
         self.assert_home()
         self.assertTrue(self.r.alive())

@@ -265,7 +265,7 @@ TEST_F(Widgets, TextAreaCountsCharactersNotBytes)
     EXPECT_EQ(lv_textarea_get_cursor_pos(ta), 0u);
 }
 
-TEST_F(Widgets, TextAreaCursorShowsOnlyWhenFocused)
+TEST_F(Widgets, TextAreaCursorShowsOnlyWhenFocusedAndBlinks)
 {
     lv_obj_t * ta = lv_textarea_create(scr);
     lv_obj_set_size(ta, 100, 60);
@@ -287,6 +287,21 @@ TEST_F(Widgets, TextAreaCursorShowsOnlyWhenFocused)
     EXPECT_FALSE(bar_lit());
     lv_obj_add_state(ta, LV_STATE_FOCUSED);
     EXPECT_TRUE(bar_lit());
+    // the theme's cursor blinks: 400 ms on, 400 ms off
+    h.run(300);
+    EXPECT_TRUE(bar_lit());
+    h.run(200);
+    EXPECT_FALSE(bar_lit()) << "off at 500 ms";
+    h.run(400);
+    EXPECT_TRUE(bar_lit()) << "on again at 900 ms";
+    h.run(400);
+    EXPECT_FALSE(bar_lit());
+    lv_textarea_set_cursor_pos(ta, 0);
+    EXPECT_TRUE(bar_lit()) << "a moved cursor shows at once";
+    // unfocused, it neither shows nor blinks
+    lv_obj_remove_state(ta, LV_STATE_FOCUSED);
+    EXPECT_FALSE(bar_lit());
+    EXPECT_EQ(lv_anim_get(ta, nullptr), nullptr);
 }
 
 // ------------------------------------------------------------ message box
@@ -373,6 +388,79 @@ TEST_F(Widgets, BarShowsItsValueAsAShareOfTheTrack)
     lv_bar_set_start_value(bar, 0, LV_ANIM_OFF);
     EXPECT_NE(h.pixel(a.x1 + 20, y), indicator);
     EXPECT_EQ(h.pixel(a.x1 + 75, y), indicator);
+}
+
+/* The indicator's end along the bar's middle row: the last pixel in the
+ * indicator's colour, or one left of the bar when there is none. */
+int32_t indicator_end(Harness & h, lv_obj_t * bar)
+{
+    lv_area_t a;
+    lv_obj_get_coords(bar, &a);
+    const std::vector<uint16_t> & px = h.render();
+    int32_t y = (a.y1 + a.y2) / 2, end = a.x1 - 1;
+    for(int32_t x = a.x1; x <= a.x2; x++)
+        if(px[y * Harness::kW + x] == Harness::rgb565(0x2196F3)) end = x;
+    return end;
+}
+
+TEST_F(Widgets, BarMovesToANewValueOverItsAnimationDuration)
+{
+    lv_obj_t * bar = lv_bar_create(scr);
+    lv_obj_set_size(bar, 200, 20);
+    lv_obj_set_pos(bar, 10, 10);
+    lv_obj_set_style_radius(bar, 0, LV_PART_INDICATOR);
+    lv_obj_set_style_anim_duration(bar, 200, 0);
+    lv_obj_update_layout(bar);
+    EXPECT_EQ(indicator_end(h, bar), 9);
+
+    lv_bar_set_value(bar, 100, LV_ANIM_ON);
+    EXPECT_EQ(lv_bar_get_value(bar), 100) << "the value is the new one at once";
+    h.run(100);
+    EXPECT_NEAR(indicator_end(h, bar), 10 + 100, 6) << "half way after half the time";
+    h.run(150);
+    EXPECT_EQ(indicator_end(h, bar), 209);
+
+    // a new value while moving sets out from where the last one was heading
+    lv_bar_set_value(bar, 0, LV_ANIM_ON);
+    h.run(100);
+    lv_bar_set_value(bar, 50, LV_ANIM_ON);
+    EXPECT_EQ(indicator_end(h, bar), 9);
+    h.run(100);
+    EXPECT_NEAR(indicator_end(h, bar), 10 + 50, 6);
+    h.run(150);
+    EXPECT_EQ(indicator_end(h, bar), 109);
+
+    // without animation, or once the bar is gone, nothing moves any more
+    lv_bar_set_value(bar, 80, LV_ANIM_ON);
+    lv_bar_set_value(bar, 20, LV_ANIM_OFF);
+    EXPECT_EQ(indicator_end(h, bar), 49);
+    lv_bar_set_value(bar, 90, LV_ANIM_ON);
+    lv_obj_delete(bar);
+    h.run(250);
+}
+
+TEST_F(Widgets, BarIndicatorStaysInsideTheRoundedBackground)
+{
+    // a square-cornered indicator at the start of a pill-shaped bar
+    lv_obj_t * bar = lv_bar_create(scr);
+    lv_obj_set_size(bar, 200, 20);
+    lv_obj_set_pos(bar, 10, 10);
+    lv_obj_set_style_radius(bar, 10, 0);
+    lv_obj_set_style_radius(bar, 0, LV_PART_INDICATOR);
+    lv_bar_set_value(bar, 5, LV_ANIM_OFF);
+    lv_obj_update_layout(bar);
+    uint16_t indicator = Harness::rgb565(0x2196F3);
+    const std::vector<uint16_t> & px = h.render();
+    auto at = [&](int32_t x, int32_t y) { return px[y * Harness::kW + x]; };
+    EXPECT_EQ(at(12, 20), indicator) << "the middle of the left end";
+    EXPECT_NE(at(10, 10), indicator) << "the corner, outside the background's rounding";
+    EXPECT_NE(at(10, 29), indicator);
+    EXPECT_EQ(at(18, 20), indicator);
+    // once past the rounded end, the corners are the indicator's own again
+    lv_bar_set_value(bar, 50, LV_ANIM_OFF);
+    const std::vector<uint16_t> & px2 = h.render();
+    EXPECT_EQ(px2[10 * Harness::kW + 105], indicator);
+    EXPECT_EQ(px2[29 * Harness::kW + 105], indicator);
 }
 
 TEST_F(Widgets, SliderFollowsTheFingerVerticallyWhenTall)

@@ -159,6 +159,7 @@ lv_obj_t * lv_obj_class_create_obj(const lv_obj_class_t * class_p, lv_obj_t * pa
     lv_obj_t * obj = static_cast<lv_obj_t *>(lv_malloc_zeroed(instance_size(class_p)));
     LV_ASSERT_MALLOC(obj);
     if(obj == nullptr) return nullptr;
+    lv_style_resolved_forget(); /* what a deleted object at this address resolved */
     obj->class_p = class_p;
     obj->parent = parent;
     obj->magic = LV_OBJ_MAGIC;
@@ -341,16 +342,21 @@ static void lv_obj_event(const lv_obj_class_t *, lv_event_t * e)
         }
         case LV_EVENT_DRAW_POST: {
             lv_layer_t * layer = lv_event_get_layer(e);
-            lv_draw_rect_dsc_t d;
-            lv_draw_rect_dsc_init(&d);
-            lv_obj_init_draw_rect_dsc(obj, LV_PART_MAIN, &d);
-            d.bg_opa = LV_OPA_TRANSP;
-            d.bg_image_src = nullptr;
-            d.shadow_width = 0;
-            d.shadow_opa = LV_OPA_TRANSP;
-            if(!d.border_post) d.border_width = 0;
-            d.border_post = 0;
-            if(d.border_width > 0 || d.outline_width > 0) lv_draw_rect(layer, &d, &obj->coords);
+            /* the outline and a border drawn over the children, when there are */
+            bool border_post =
+                lv_obj_get_style_border_post(obj, LV_PART_MAIN) && lv_obj_get_style_border_width(obj, LV_PART_MAIN) > 0;
+            if(border_post || lv_obj_get_style_outline_width(obj, LV_PART_MAIN) > 0) {
+                lv_draw_rect_dsc_t d;
+                lv_draw_rect_dsc_init(&d);
+                lv_obj_init_draw_rect_dsc(obj, LV_PART_MAIN, &d);
+                d.bg_opa = LV_OPA_TRANSP;
+                d.bg_image_src = nullptr;
+                d.shadow_width = 0;
+                d.shadow_opa = LV_OPA_TRANSP;
+                if(!d.border_post) d.border_width = 0;
+                d.border_post = 0;
+                if(d.border_width > 0 || d.outline_width > 0) lv_draw_rect(layer, &d, &obj->coords);
+            }
             /* Scroll bars while scrolling. */
             lv_area_t hor, ver;
             lv_obj_get_scrollbar_area(obj, &hor, &ver);
@@ -492,6 +498,7 @@ void lv_obj_set_parent(lv_obj_t * obj, lv_obj_t * parent)
     children_remove(old, obj);
     obj->parent = parent;
     children_add(parent, obj);
+    lv_style_resolved_forget();
     lv_obj_mark_layout_as_dirty(obj);
     /* what it inherits may differ under the new parent */
     lv_obj_refresh_style(obj, LV_PART_ANY, LV_STYLE_PROP_ANY);
@@ -529,6 +536,7 @@ void lv_obj_swap(lv_obj_t * obj1, lv_obj_t * obj2)
     p2->spec_attr->children[i2] = obj1;
     obj1->parent = p2;
     obj2->parent = p1;
+    lv_style_resolved_forget();
     lv_obj_mark_layout_as_dirty(obj1);
     lv_obj_mark_layout_as_dirty(obj2);
     lv_obj_invalidate(p1);
@@ -689,6 +697,7 @@ static void set_state(lv_obj_t * obj, lv_state_t new_state)
 {
     if(obj->state == new_state) return;
     obj->state = new_state;
+    lv_style_resolved_forget();
     lv_obj_refresh_style(obj, LV_PART_ANY, LV_STYLE_PROP_ANY);
 }
 
@@ -905,6 +914,7 @@ static void insert_style(lv_obj_t * obj, uint32_t at, const lv_style_t * style, 
     obj->styles[at].is_local = local ? 1 : 0;
     obj->styles[at].is_trans = 0;
     obj->style_cnt++;
+    lv_style_resolved_forget();
 }
 
 void lv_obj_add_style(lv_obj_t * obj, const lv_style_t * style, lv_style_selector_t selector)
@@ -953,6 +963,7 @@ void lv_obj_remove_style(lv_obj_t * obj, const lv_style_t * style, lv_style_sele
         }
         memmove(&obj->styles[i], &obj->styles[i + 1], (obj->style_cnt - i - 1) * sizeof(lv_obj_style_t));
         obj->style_cnt--;
+        lv_style_resolved_forget();
         removed = true;
     }
     if(obj->style_cnt == 0) {
@@ -1028,7 +1039,7 @@ static bool find_prop(const lv_obj_t * obj, lv_part_t part, lv_style_prop_t prop
         if((st & state_inv) != 0) continue;
         if(static_cast<int32_t>(st) <= weight) continue;
         lv_style_value_t tmp;
-        if(lv_style_get_prop(os->style, prop, &tmp) == LV_STYLE_RES_FOUND) {
+        if(lv_style_find_value(os->style, prop, &tmp)) {
             *v = tmp;
             if(st == state) return true;
             weight = st;
@@ -1037,10 +1048,26 @@ static bool find_prop(const lv_obj_t * obj, lv_part_t part, lv_style_prop_t prop
     return weight >= 0;
 }
 
-lv_style_value_t lv_obj_get_style_prop(const lv_obj_t * obj, lv_part_t part, lv_style_prop_t prop)
+namespace {
+/* Properties as resolved through an object's styles and its parents', by
+ * object, part, state and property. A new generation (any change that could
+ * resolve a property otherwise) empties it at once. The object's own state
+ * is part of the key, as widgets draw their parts in passing states. */
+struct Resolved {
+    const lv_obj_t * obj;
+    uint32_t gen;
+    uint32_t key;
+    lv_style_value_t value;
+};
+constexpr uint32_t kResolvedBits = 12;
+Resolved g_resolved[1u << kResolvedBits];
+uint32_t g_resolved_gen = 1;
+
+/* out of line, so that the remembered case stays short */
+__attribute__((noinline)) lv_style_value_t resolve(const lv_obj_t * obj, lv_part_t part, lv_style_prop_t prop)
 {
     lv_style_value_t v;
-    bool inherit = lv_style_prop_has_flag(prop, LV_STYLE_PROP_FLAG_INHERITABLE);
+    bool inherit = (lv_style_prop_flags_of(prop) & LV_STYLE_PROP_FLAG_INHERITABLE) != 0;
     const lv_obj_t * o = obj;
     lv_part_t p = part;
     while(o) {
@@ -1055,6 +1082,30 @@ lv_style_value_t lv_obj_get_style_prop(const lv_obj_t * obj, lv_part_t part, lv_
         o = o->parent;
     }
     return lv_style_prop_get_default(prop);
+}
+} // namespace
+
+void lv_style_resolved_forget(void)
+{
+    if(++g_resolved_gen == 0) {
+        memset(g_resolved, 0, sizeof(g_resolved));
+        g_resolved_gen = 1;
+    }
+}
+
+lv_style_value_t lv_obj_get_style_prop(const lv_obj_t * obj, lv_part_t part, lv_style_prop_t prop)
+{
+    if(obj == nullptr) return lv_style_prop_get_default(prop);
+    uint32_t key = ((part >> 16) << 24) | (static_cast<uint32_t>(obj->state) << 8) | prop;
+    uint32_t h = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(obj) >> 3) * 2654435761u + key * 2246822519u;
+    Resolved & r = g_resolved[h >> (32 - kResolvedBits)];
+    if(r.obj == obj && r.key == key && r.gen == g_resolved_gen) return r.value;
+    lv_style_value_t v = resolve(obj, part, prop);
+    r.obj = obj;
+    r.key = key;
+    r.gen = g_resolved_gen;
+    r.value = v;
+    return v;
 }
 
 bool lv_obj_has_style_prop(const lv_obj_t * obj, lv_style_selector_t selector, lv_style_prop_t prop)

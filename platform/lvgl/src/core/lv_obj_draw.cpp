@@ -44,21 +44,22 @@ void lv_obj_init_draw_rect_dsc(lv_obj_t * obj, lv_part_t part, lv_draw_rect_dsc_
             d->bg_grad.stops[1].frac = static_cast<uint8_t>(lv_obj_get_style_bg_grad_stop(obj, part));
         }
     }
+    /* the rest of a part only where it has a width */
     d->border_width = lv_obj_get_style_border_width(obj, part);
-    d->border_opa = mix(lv_obj_get_style_border_opa(obj, part), opa);
+    if(d->border_width) d->border_opa = mix(lv_obj_get_style_border_opa(obj, part), opa);
     if(d->border_width && d->border_opa > LV_OPA_MIN) {
         d->border_color = filtered(obj, part, lv_obj_get_style_border_color(obj, part));
         d->border_side = lv_obj_get_style_border_side(obj, part);
         d->border_post = lv_obj_get_style_border_post(obj, part);
     }
     d->outline_width = lv_obj_get_style_outline_width(obj, part);
-    d->outline_opa = mix(lv_obj_get_style_outline_opa(obj, part), opa);
+    if(d->outline_width) d->outline_opa = mix(lv_obj_get_style_outline_opa(obj, part), opa);
     if(d->outline_width && d->outline_opa > LV_OPA_MIN) {
         d->outline_color = filtered(obj, part, lv_obj_get_style_outline_color(obj, part));
         d->outline_pad = lv_obj_get_style_outline_pad(obj, part);
     }
     d->shadow_width = lv_obj_get_style_shadow_width(obj, part);
-    d->shadow_opa = mix(lv_obj_get_style_shadow_opa(obj, part), opa);
+    if(d->shadow_width) d->shadow_opa = mix(lv_obj_get_style_shadow_opa(obj, part), opa);
     if(d->shadow_width && d->shadow_opa > LV_OPA_MIN) {
         d->shadow_color = filtered(obj, part, lv_obj_get_style_shadow_color(obj, part));
         d->shadow_offset_x = lv_obj_get_style_shadow_offset_x(obj, part);

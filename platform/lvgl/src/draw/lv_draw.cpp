@@ -163,10 +163,16 @@ static bool visible(lv_layer_t * layer, const lv_area_t * a)
 
 void lv_draw_fill(lv_layer_t * layer, const lv_draw_fill_dsc_t * dsc, const lv_area_t * coords)
 {
+    lv_draw_fill_in(layer, dsc, coords, nullptr, 0);
+}
+
+void lv_draw_fill_in(lv_layer_t * layer, const lv_draw_fill_dsc_t * dsc, const lv_area_t * coords,
+                     const lv_area_t * holder, int32_t holder_radius)
+{
     if(dsc->opa <= LV_OPA_MIN || !visible(layer, coords)) return;
     lv_draw_fill_dsc_t d = *dsc;
     lv_draw_announce(layer, LV_DRAW_TASK_TYPE_FILL, &d, coords);
-    lv_draw_sw_fill(layer, &d, coords);
+    lv_draw_sw_fill_in(layer, &d, coords, holder, holder_radius);
 }
 
 void lv_draw_border(lv_layer_t * layer, const lv_draw_border_dsc_t * dsc, const lv_area_t * coords)
@@ -189,13 +195,37 @@ void lv_draw_box_shadow(lv_layer_t * layer, const lv_draw_box_shadow_dsc_t * dsc
     lv_draw_sw_box_shadow(layer, &d, coords);
 }
 
+static int32_t rect_radius(const lv_draw_rect_dsc_t * dsc, const lv_area_t * coords)
+{
+    return LV_MIN(dsc->radius, LV_MIN(lv_area_get_width(coords), lv_area_get_height(coords)) / 2);
+}
+
+static void bg_fill_dsc(const lv_draw_rect_dsc_t * dsc, int32_t radius, lv_draw_fill_dsc_t * f)
+{
+    lv_draw_fill_dsc_init(f);
+    f->base = dsc->base;
+    f->radius = radius;
+    f->color = dsc->bg_color;
+    f->opa = dsc->bg_opa;
+    f->grad = dsc->bg_grad;
+}
+
+void lv_draw_rect_bg_in(lv_layer_t * layer, const lv_draw_rect_dsc_t * dsc, const lv_area_t * coords,
+                        const lv_area_t * holder, int32_t holder_radius)
+{
+    if(layer == nullptr || layer->draw_buf == nullptr || dsc->bg_opa <= LV_OPA_MIN) return;
+    if(lv_area_get_width(coords) <= 0 || lv_area_get_height(coords) <= 0) return;
+    lv_draw_fill_dsc_t f;
+    bg_fill_dsc(dsc, rect_radius(dsc, coords), &f);
+    lv_draw_fill_in(layer, &f, coords, holder, holder_radius);
+}
+
 void lv_draw_rect(lv_layer_t * layer, const lv_draw_rect_dsc_t * dsc, const lv_area_t * coords)
 {
     if(layer == nullptr || layer->draw_buf == nullptr) return;
     int32_t w = lv_area_get_width(coords), h = lv_area_get_height(coords);
     if(w <= 0 || h <= 0) return;
-    int32_t rmax = LV_MIN(w, h) / 2;
-    int32_t radius = LV_MIN(dsc->radius, rmax);
+    int32_t radius = rect_radius(dsc, coords);
 
     if(dsc->shadow_width > 0 && dsc->shadow_opa > LV_OPA_MIN) {
         lv_draw_box_shadow_dsc_t s;
@@ -213,12 +243,7 @@ void lv_draw_rect(lv_layer_t * layer, const lv_draw_rect_dsc_t * dsc, const lv_a
     }
     if(dsc->bg_opa > LV_OPA_MIN) {
         lv_draw_fill_dsc_t f;
-        lv_draw_fill_dsc_init(&f);
-        f.base = dsc->base;
-        f.radius = radius;
-        f.color = dsc->bg_color;
-        f.opa = dsc->bg_opa;
-        f.grad = dsc->bg_grad;
+        bg_fill_dsc(dsc, radius, &f);
         /* Under an opaque border the background stops 1 px short, so no
          * background shows through the border's anti-aliased corners. */
         lv_area_t bg = *coords;
@@ -470,8 +495,8 @@ void lv_draw_buf_clear(lv_draw_buf_t * b, const lv_area_t * a)
     lv_area_t r = full;
     if(a && !lv_area_intersect(&r, a, &full)) return;
     uint32_t px = lv_color_format_get_bpp(static_cast<lv_color_format_t>(b->header.cf)) >> 3;
-    for(int32_t y = r.y1; y <= r.y2; y++)
-        memset(b->data + y * b->header.stride + r.x1 * px, 0, static_cast<size_t>(lv_area_get_width(&r)) * px);
+    size_t row_bytes = static_cast<size_t>(lv_area_get_width(&r)) * px;
+    for(int32_t y = r.y1; y <= r.y2; y++) memset(b->data + y * b->header.stride + r.x1 * px, 0, row_bytes);
 }
 
 void lv_draw_buf_set_flag(lv_draw_buf_t * b, lv_image_flags_t flag) { b->header.flags |= flag; }

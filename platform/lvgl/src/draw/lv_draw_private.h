@@ -15,6 +15,12 @@ extern "C" {
 void lv_layer_init(lv_layer_t * layer);
 void lv_layer_reset(lv_layer_t * layer);
 void lv_draw_fill(lv_layer_t * layer, const lv_draw_fill_dsc_t * dsc, const lv_area_t * coords);
+/** The fill clipped to the rounded rectangle holder (with holder_radius); unclipped without one. */
+void lv_draw_fill_in(lv_layer_t * layer, const lv_draw_fill_dsc_t * dsc, const lv_area_t * coords,
+                     const lv_area_t * holder, int32_t holder_radius);
+/** Only the background of a rectangle, clipped to the rounded rectangle holder. */
+void lv_draw_rect_bg_in(lv_layer_t * layer, const lv_draw_rect_dsc_t * dsc, const lv_area_t * coords,
+                        const lv_area_t * holder, int32_t holder_radius);
 void lv_draw_border(lv_layer_t * layer, const lv_draw_border_dsc_t * dsc, const lv_area_t * coords);
 void lv_draw_box_shadow(lv_layer_t * layer, const lv_draw_box_shadow_dsc_t * dsc, const lv_area_t * coords);
 

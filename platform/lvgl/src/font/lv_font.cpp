@@ -191,6 +191,31 @@ inline uint8_t to_a8(uint32_t v, uint8_t bpp)
         default: return static_cast<uint8_t>(v);
     }
 }
+
+/* The two A8 pixels of each 4 bpp byte, the high half first in memory. */
+struct NibblePairs {
+    uint8_t px[256][2];
+    constexpr NibblePairs() : px()
+    {
+        for(int b = 0; b < 256; b++) {
+            px[b][0] = static_cast<uint8_t>((b >> 4) * 17);
+            px[b][1] = static_cast<uint8_t>((b & 0x0F) * 17);
+        }
+    }
+};
+constexpr NibblePairs kNibblePairs;
+
+/* n pixels of bpp bits each from src (starting at its first bit) as A8 */
+void unpack_plain(const uint8_t * src, uint8_t bpp, uint32_t n, uint8_t * out)
+{
+    if(bpp == 4) {
+        for(uint32_t k = 0; k < n / 2; k++) memcpy(out + 2 * k, kNibblePairs.px[src[k]], 2);
+        if(n & 1u) out[n - 1] = kNibblePairs.px[src[n / 2]][0];
+        return;
+    }
+    for(uint32_t i = 0, bit = 0; i < n; i++, bit += bpp) out[i] = to_a8(get_bits(src, bit, bpp), bpp);
+}
+
 } // namespace
 
 bool lv_font_get_glyph_dsc_fmt_txt(const lv_font_t * font, lv_font_glyph_dsc_t * dsc_out, uint32_t unicode_letter,
@@ -236,28 +261,11 @@ const void * lv_font_get_bitmap_fmt_txt(lv_font_glyph_dsc_t * g_dsc, lv_draw_buf
     const uint8_t * src = &fdsc->glyph_bitmap[g->bitmap_index];
     uint8_t bpp = static_cast<uint8_t>(fdsc->bpp);
     if(fdsc->bitmap_format == LV_FONT_FMT_TXT_PLAIN) {
-        uint8_t a8[256];
-        for(uint32_t v = 0; v < (1u << bpp); v++) a8[v] = to_a8(v, bpp);
-        uint32_t bit = 0;
-        for(uint32_t y = 0; y < h; y++) {
-            if(fdsc->stride) bit = y * fdsc->stride * 8u;
-            uint8_t * row = &out[y * w];
-            if(bpp == 4) {
-                /* two pixels a byte, a row starting at either half */
-                uint32_t nib = bit >> 2;
-                for(uint32_t x = 0; x < w; x++, nib++) {
-                    uint8_t b = src[nib >> 1];
-                    row[x] = a8[(nib & 1u) ? (b & 0x0F) : (b >> 4)];
-                }
-                bit += w * 4u;
-            }
-            else {
-                for(uint32_t x = 0; x < w; x++) {
-                    row[x] = a8[get_bits(src, bit, bpp)];
-                    bit += bpp;
-                }
-            }
-        }
+        /* Without a row stride the rows follow each other bit by bit: the
+         * glyph unpacks as one long row. */
+        if(fdsc->stride == 0) unpack_plain(src, bpp, w * h, out);
+        else
+            for(uint32_t y = 0; y < h; y++) unpack_plain(src + y * fdsc->stride, bpp, w, &out[y * w]);
     }
     else {
         Rle rle;

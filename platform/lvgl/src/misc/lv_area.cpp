@@ -86,8 +86,13 @@ bool lv_area_is_on(const lv_area_t * a1, const lv_area_t * a2)
 
 bool lv_area_is_in(const lv_area_t * ain, const lv_area_t * holder, int32_t radius)
 {
-    (void)radius;
-    return ain->x1 >= holder->x1 && ain->y1 >= holder->y1 && ain->x2 <= holder->x2 && ain->y2 <= holder->y2;
+    if(ain->x1 < holder->x1 || ain->y1 < holder->y1 || ain->x2 > holder->x2 || ain->y2 > holder->y2) return false;
+    if(radius <= 0) return true;
+    /* and the corners inside the holder's rounded ones */
+    const lv_point_t corners[4] = {{ain->x1, ain->y1}, {ain->x2, ain->y1}, {ain->x1, ain->y2}, {ain->x2, ain->y2}};
+    for(const lv_point_t & p : corners)
+        if(!lv_area_is_point_on(holder, &p, radius)) return false;
+    return true;
 }
 
 void lv_area_align(const lv_area_t * base, lv_area_t * to_align, lv_align_t align, int32_t ofs_x, int32_t ofs_y)

@@ -6,128 +6,20 @@
 #include "lv_assert.h"
 #include "../font/lv_font.h"
 #include "../core/lv_obj.h"
+#include "lv_style_private.h"
 #include "lv_style_props_private.h"
 
 #include <string.h>
 
-namespace {
-const uint8_t kPropFlags[] = {
+const uint8_t lv_style_prop_flags_by_id[LV_STYLE_LAST_BUILT_IN_PROP] = {
     0,
 #define X(ID, name, type, kind, flags) flags,
     LV_STYLE_PROP_LIST(X)
 #undef X
 };
-}
-
-void lv_style_init(lv_style_t * style)
-{
-    memset(style, 0, sizeof(*style));
-    style->sentinel = LV_STYLE_SENTINEL_VALUE;
-}
-
-void lv_style_reset(lv_style_t * style)
-{
-    lv_free(style->values_and_props);
-    lv_style_init(style);
-}
-
-bool lv_style_is_empty(const lv_style_t * style)
-{
-    return style->prop_cnt == 0;
-}
 
 namespace {
-inline lv_style_value_t * values_of(const lv_style_t * style)
-{
-    return static_cast<lv_style_value_t *>(style->values_and_props);
-}
-
-inline lv_style_prop_t * props_of(const lv_style_t * style)
-{
-    return reinterpret_cast<lv_style_prop_t *>(values_of(style) + style->prop_cnt);
-}
-
-inline uint32_t group_bit(lv_style_prop_t prop)
-{
-    uint32_t group = prop >> 2;
-    return 1u << (group > 31 ? 31 : group);
-}
-
-void update_groups(lv_style_t * style)
-{
-    style->has_group = 0;
-    const lv_style_prop_t * props = props_of(style);
-    for(uint32_t i = 0; i < style->prop_cnt; i++) style->has_group |= group_bit(props[i]);
-}
-} // namespace
-
-void lv_style_set_prop(lv_style_t * style, lv_style_prop_t prop, lv_style_value_t value)
-{
-    LV_ASSERT_MSG(style->sentinel == LV_STYLE_SENTINEL_VALUE, "Style is not initialized or corrupted");
-    const lv_style_prop_t * props = props_of(style);
-    for(uint32_t i = 0; i < style->prop_cnt; i++) {
-        if(props[i] == prop) {
-            values_of(style)[i] = value;
-            return;
-        }
-    }
-    LV_ASSERT_MSG(style->prop_cnt < 255, "too many properties in one style");
-    /* grown by one: the values, then the ids moved behind the new value */
-    uint32_t cnt = style->prop_cnt + 1u;
-    void * n = lv_realloc(style->values_and_props, cnt * (sizeof(lv_style_value_t) + sizeof(lv_style_prop_t)));
-    LV_ASSERT_MALLOC(n);
-    if(n == nullptr) return;
-    lv_style_value_t * values = static_cast<lv_style_value_t *>(n);
-    lv_style_prop_t * old_props = reinterpret_cast<lv_style_prop_t *>(values + style->prop_cnt);
-    lv_style_prop_t * new_props = reinterpret_cast<lv_style_prop_t *>(values + cnt);
-    memmove(new_props, old_props, style->prop_cnt * sizeof(lv_style_prop_t));
-    values[style->prop_cnt] = value;
-    new_props[style->prop_cnt] = prop;
-    style->values_and_props = n;
-    style->prop_cnt = static_cast<uint8_t>(cnt);
-    style->has_group |= group_bit(prop);
-}
-
-lv_style_res_t lv_style_get_prop(const lv_style_t * style, lv_style_prop_t prop, lv_style_value_t * value)
-{
-    if((style->has_group & group_bit(prop)) == 0) return LV_STYLE_RES_NOT_FOUND;
-    const lv_style_prop_t * props = props_of(style);
-    for(uint32_t i = 0; i < style->prop_cnt; i++) {
-        if(props[i] == prop) {
-            *value = values_of(style)[i];
-            return LV_STYLE_RES_FOUND;
-        }
-    }
-    return LV_STYLE_RES_NOT_FOUND;
-}
-
-bool lv_style_remove_prop(lv_style_t * style, lv_style_prop_t prop)
-{
-    lv_style_prop_t * props = props_of(style);
-    for(uint32_t i = 0; i < style->prop_cnt; i++) {
-        if(props[i] != prop) continue;
-        uint32_t cnt = style->prop_cnt - 1u;
-        if(cnt == 0) {
-            lv_style_reset(style);
-            return true;
-        }
-        /* the values without this one, then the ids without it, in place */
-        lv_style_value_t * values = values_of(style);
-        memmove(&values[i], &values[i + 1], (style->prop_cnt - i - 1) * sizeof(lv_style_value_t));
-        lv_style_prop_t * new_props = reinterpret_cast<lv_style_prop_t *>(values + cnt);
-        lv_style_prop_t kept[255];
-        uint32_t k = 0;
-        for(uint32_t j = 0; j < style->prop_cnt; j++)
-            if(j != i) kept[k++] = props[j];
-        memcpy(new_props, kept, cnt * sizeof(lv_style_prop_t));
-        style->prop_cnt = static_cast<uint8_t>(cnt);
-        update_groups(style);
-        return true;
-    }
-    return false;
-}
-
-lv_style_value_t lv_style_prop_get_default(lv_style_prop_t prop)
+lv_style_value_t default_of(lv_style_prop_t prop)
 {
     lv_style_value_t v;
     v.ptr = nullptr;
@@ -167,9 +59,122 @@ lv_style_value_t lv_style_prop_get_default(lv_style_prop_t prop)
     return v;
 }
 
+/* every id's default, looked up by index rather than through the switch */
+struct Defaults {
+    lv_style_value_t v[256];
+    Defaults()
+    {
+        for(uint32_t p = 0; p < 256; p++) v[p] = default_of(static_cast<lv_style_prop_t>(p));
+    }
+};
+} // namespace
+
+void lv_style_init(lv_style_t * style)
+{
+    lv_style_resolved_forget();
+    memset(style, 0, sizeof(*style));
+    style->sentinel = LV_STYLE_SENTINEL_VALUE;
+}
+
+void lv_style_reset(lv_style_t * style)
+{
+    lv_free(style->values_and_props);
+    lv_style_init(style);
+}
+
+bool lv_style_is_empty(const lv_style_t * style)
+{
+    return style->prop_cnt == 0;
+}
+
+namespace {
+inline lv_style_value_t * values_of(const lv_style_t * style)
+{
+    return static_cast<lv_style_value_t *>(style->values_and_props);
+}
+
+inline lv_style_prop_t * props_of(const lv_style_t * style)
+{
+    return reinterpret_cast<lv_style_prop_t *>(values_of(style) + style->prop_cnt);
+}
+
+void update_groups(lv_style_t * style)
+{
+    style->has_group = 0;
+    const lv_style_prop_t * props = props_of(style);
+    for(uint32_t i = 0; i < style->prop_cnt; i++) style->has_group |= lv_style_group_bit(props[i]);
+}
+} // namespace
+
+void lv_style_set_prop(lv_style_t * style, lv_style_prop_t prop, lv_style_value_t value)
+{
+    lv_style_resolved_forget();
+    LV_ASSERT_MSG(style->sentinel == LV_STYLE_SENTINEL_VALUE, "Style is not initialized or corrupted");
+    const lv_style_prop_t * props = props_of(style);
+    for(uint32_t i = 0; i < style->prop_cnt; i++) {
+        if(props[i] == prop) {
+            values_of(style)[i] = value;
+            return;
+        }
+    }
+    LV_ASSERT_MSG(style->prop_cnt < 255, "too many properties in one style");
+    /* grown by one: the values, then the ids moved behind the new value */
+    uint32_t cnt = style->prop_cnt + 1u;
+    void * n = lv_realloc(style->values_and_props, cnt * (sizeof(lv_style_value_t) + sizeof(lv_style_prop_t)));
+    LV_ASSERT_MALLOC(n);
+    if(n == nullptr) return;
+    lv_style_value_t * values = static_cast<lv_style_value_t *>(n);
+    lv_style_prop_t * old_props = reinterpret_cast<lv_style_prop_t *>(values + style->prop_cnt);
+    lv_style_prop_t * new_props = reinterpret_cast<lv_style_prop_t *>(values + cnt);
+    memmove(new_props, old_props, style->prop_cnt * sizeof(lv_style_prop_t));
+    values[style->prop_cnt] = value;
+    new_props[style->prop_cnt] = prop;
+    style->values_and_props = n;
+    style->prop_cnt = static_cast<uint8_t>(cnt);
+    style->has_group |= lv_style_group_bit(prop);
+}
+
+lv_style_res_t lv_style_get_prop(const lv_style_t * style, lv_style_prop_t prop, lv_style_value_t * value)
+{
+    return lv_style_find_value(style, prop, value) ? LV_STYLE_RES_FOUND : LV_STYLE_RES_NOT_FOUND;
+}
+
+bool lv_style_remove_prop(lv_style_t * style, lv_style_prop_t prop)
+{
+    lv_style_resolved_forget();
+    lv_style_prop_t * props = props_of(style);
+    for(uint32_t i = 0; i < style->prop_cnt; i++) {
+        if(props[i] != prop) continue;
+        uint32_t cnt = style->prop_cnt - 1u;
+        if(cnt == 0) {
+            lv_style_reset(style);
+            return true;
+        }
+        /* the values without this one, then the ids without it, in place */
+        lv_style_value_t * values = values_of(style);
+        memmove(&values[i], &values[i + 1], (style->prop_cnt - i - 1) * sizeof(lv_style_value_t));
+        lv_style_prop_t * new_props = reinterpret_cast<lv_style_prop_t *>(values + cnt);
+        lv_style_prop_t kept[255];
+        uint32_t k = 0;
+        for(uint32_t j = 0; j < style->prop_cnt; j++)
+            if(j != i) kept[k++] = props[j];
+        memcpy(new_props, kept, cnt * sizeof(lv_style_prop_t));
+        style->prop_cnt = static_cast<uint8_t>(cnt);
+        update_groups(style);
+        return true;
+    }
+    return false;
+}
+
+lv_style_value_t lv_style_prop_get_default(lv_style_prop_t prop)
+{
+    static const Defaults defaults;
+    return defaults.v[prop];
+}
+
 uint8_t lv_style_prop_lookup_flags(lv_style_prop_t prop)
 {
-    return prop < sizeof(kPropFlags) ? kPropFlags[prop] : 0;
+    return lv_style_prop_flags_of(prop);
 }
 
 bool lv_style_prop_has_flag(lv_style_prop_t prop, uint8_t flag)

@@ -19,13 +19,17 @@ inline uint16_t to565(lv_color_t c)
     return static_cast<uint16_t>(((c.red & 0xF8) << 8) | ((c.green & 0xFC) << 3) | (c.blue >> 3));
 }
 
+/* fg over bg at opa in 32 steps, each channel bg + (fg - bg) * a / 32
+ * rounded down: opa 0-3 leaves bg, 252-255 gives fg. Without branches, so
+ * that loops over a row of pixels vectorise. */
 inline uint16_t mix565(uint16_t fg, uint16_t bg, uint32_t opa)
 {
-    uint32_t a = (opa + 4) >> 3; /* 0..32 */
-    uint32_t f = (fg | (static_cast<uint32_t>(fg) << 16)) & 0x07E0F81Fu;
-    uint32_t b = (bg | (static_cast<uint32_t>(bg) << 16)) & 0x07E0F81Fu;
-    uint32_t r = ((((f - b) * a) >> 5) + b) & 0x07E0F81Fu;
-    return static_cast<uint16_t>(r | (r >> 16));
+    const int32_t a = static_cast<int32_t>((opa + 4) >> 3); /* 0..32 */
+    int32_t r = bg >> 11, g = (bg >> 5) & 0x3F, b = bg & 0x1F;
+    r += ((static_cast<int32_t>(fg >> 11) - r) * a) >> 5;
+    g += ((static_cast<int32_t>((fg >> 5) & 0x3F) - g) * a) >> 5;
+    b += ((static_cast<int32_t>(fg & 0x1F) - b) * a) >> 5;
+    return static_cast<uint16_t>((r << 11) | (g << 5) | b);
 }
 
 inline void blend(uint16_t * p, uint16_t c, uint32_t opa)
@@ -179,6 +183,35 @@ const Circle & circle_get(int32_t radius)
     return c;
 }
 
+/* Where row y (within a corner's height) of a rounded rectangle crosses the
+ * corners: the pixels from in_x1 to in_x2 are inside; aa_len pixels on
+ * either side of them lie on the edge, edge(i) the opacity of the i-th one
+ * outwards (x = in_x1 - 1 - i and in_x2 + 1 + i); the rest are outside. */
+struct CornerRow {
+    int32_t in_x1, in_x2;
+    const uint8_t * aa; /* the circle's row, from the outermost edge pixel inwards */
+    int32_t aa_len;
+
+    uint8_t edge(int32_t i) const
+    {
+        return aa[aa_len - 1 - i];
+    }
+};
+
+CornerRow corner_row(const lv_area_t & rect, int32_t radius, int32_t y)
+{
+    const Circle & c = circle_get(radius);
+    int32_t ry = y - rect.y1;
+    size_t cir_y = static_cast<size_t>(ry < radius ? radius - ry - 1 : ry - (lv_area_get_height(&rect) - radius));
+    int32_t x_start = c.x_start[cir_y];
+    CornerRow r;
+    r.in_x1 = rect.x1 + radius - x_start;
+    r.in_x2 = rect.x2 - radius + x_start;
+    r.aa_len = c.row_start[cir_y + 1] - c.row_start[cir_y];
+    r.aa = &c.opa[c.row_start[cir_y]];
+    return r;
+}
+
 inline uint8_t mask_mix(uint32_t act, uint32_t add)
 {
     if(add >= LV_OPA_MAX) return static_cast<uint8_t>(act);
@@ -213,19 +246,12 @@ MaskRes mask_radius(uint8_t * mask, int32_t abs_x, int32_t abs_y, int32_t len, c
         }
         return MASK_CHANGED;
     }
-    const Circle & c = circle_get(radius);
-    int32_t k = rect.x1 - abs_x;
-    int32_t w = lv_area_get_width(&rect), h = lv_area_get_height(&rect);
-    int32_t ry = abs_y - rect.y1;
-    int32_t cir_y = ry < radius ? radius - ry - 1 : ry - (h - radius);
-    int32_t aa_len = c.row_start[static_cast<size_t>(cir_y) + 1] - c.row_start[static_cast<size_t>(cir_y)];
-    int32_t x_start = c.x_start[static_cast<size_t>(cir_y)];
-    const uint8_t * aa = &c.opa[c.row_start[static_cast<size_t>(cir_y)]];
-    int32_t right = k + w - radius + x_start;
-    int32_t left = k + radius - x_start - 1;
+    CornerRow cr = corner_row(rect, radius, abs_y);
+    int32_t left = cr.in_x1 - 1 - abs_x, right = cr.in_x2 + 1 - abs_x;
+    int32_t aa_len = cr.aa_len;
     int32_t i;
     for(i = 0; i < aa_len; i++) {
-        uint32_t o = outer ? 255u - aa[aa_len - 1 - i] : aa[aa_len - 1 - i];
+        uint32_t o = outer ? 255u - cr.edge(i) : cr.edge(i);
         if(right + i >= 0 && right + i < len) mask[right + i] = mask_mix(o, mask[right + i]);
         if(left - i >= 0 && left - i < len) mask[left - i] = mask_mix(o, mask[left - i]);
     }
@@ -244,23 +270,17 @@ MaskRes mask_radius(uint8_t * mask, int32_t abs_x, int32_t abs_y, int32_t len, c
 }
 
 /* Blend a colour through a row mask scaled by opa into the row from x1. */
-void blend_masked(uint16_t * dst, const uint8_t * mask, int32_t len, uint16_t c16, lv_opa_t opa)
+void blend_masked(uint16_t * __restrict dst, const uint8_t * __restrict mask, int32_t len, uint16_t c16, lv_opa_t opa)
 {
     if(opa >= LV_OPA_MAX) {
-        for(int32_t i = 0; i < len; i++) {
-            if(mask[i] == 255) dst[i] = c16;
-            else if(mask[i]) dst[i] = mix565(c16, dst[i], mask[i]);
-        }
+        for(int32_t i = 0; i < len; i++) dst[i] = mix565(c16, dst[i], mask[i]);
     }
     else {
-        for(int32_t i = 0; i < len; i++) {
-            uint32_t m = LV_OPA_MIX2(mask[i], opa);
-            if(m) dst[i] = mix565(c16, dst[i], m);
-        }
+        for(int32_t i = 0; i < len; i++) dst[i] = mix565(c16, dst[i], static_cast<uint32_t>(LV_OPA_MIX2(mask[i], opa)));
     }
 }
 
-void fill_span(uint16_t * dst, int32_t len, uint16_t c16, lv_opa_t opa)
+void fill_span(uint16_t * __restrict dst, int32_t len, uint16_t c16, lv_opa_t opa)
 {
     if(opa >= LV_OPA_MAX) {
         for(int32_t i = 0; i < len; i++) dst[i] = c16;
@@ -268,6 +288,14 @@ void fill_span(uint16_t * dst, int32_t len, uint16_t c16, lv_opa_t opa)
     else {
         for(int32_t i = 0; i < len; i++) dst[i] = mix565(c16, dst[i], opa);
     }
+}
+
+void blend_rect(const Target & t, const lv_area_t & a, uint16_t c16, lv_opa_t opa)
+{
+    lv_area_t c;
+    if(!lv_area_intersect(&c, &a, &t.clip)) return;
+    int32_t cw = lv_area_get_width(&c);
+    for(int32_t y = c.y1; y <= c.y2; y++) fill_span(t.px(c.x1, y), cw, c16, opa);
 }
 
 lv_color_t grad_color(const lv_grad_dsc_t & g, int32_t pos, int32_t len, lv_opa_t * opa)
@@ -282,10 +310,18 @@ lv_color_t grad_color(const lv_grad_dsc_t & g, int32_t pos, int32_t len, lv_opa_
     return lv_color_mix(g.stops[0].color, g.stops[1].color, mix);
 }
 
-void fill_rr(const Target & t, const lv_area_t & a, int32_t r, lv_color_t color, lv_opa_t opa, const lv_grad_dsc_t * grad)
+/* A rounded rectangle that clips what is drawn. */
+struct Holder {
+    lv_area_t area;
+    int32_t radius;
+};
+
+void fill_rr(const Target & t, const lv_area_t & a, int32_t r, lv_color_t color, lv_opa_t opa, const lv_grad_dsc_t * grad,
+             const Holder * holder = nullptr)
 {
     lv_area_t c;
     if(!lv_area_intersect(&c, &a, &t.clip)) return;
+    if(holder && !lv_area_intersect(&c, &c, &holder->area)) return;
     if(opa >= LV_OPA_MAX) opa = static_cast<lv_opa_t>(LV_OPA_COVER);
     uint16_t c16 = to565(color);
     int32_t h = lv_area_get_height(&a), w = lv_area_get_width(&a);
@@ -308,23 +344,39 @@ void fill_rr(const Target & t, const lv_area_t & a, int32_t r, lv_color_t color,
             rc = to565(grad_color(*grad, y - a.y1, h, &go));
             ro = static_cast<lv_opa_t>(opa >= LV_OPA_MAX ? go : LV_OPA_MIX2(go, opa));
         }
-        bool corner_row = r > 0 && (y < a.y1 + r || y > a.y2 - r);
-        if(!corner_row && !hgrad) {
-            fill_span(row, cw, rc, ro);
-            continue;
-        }
-        memset(mask, ro, static_cast<size_t>(cw));
-        if(corner_row && mask_radius(mask, c.x1, y, cw, a, r, false) == MASK_TRANSP) continue;
-        if(hgrad) {
+        bool in_corner = r > 0 && (y < a.y1 + r || y > a.y2 - r);
+        bool in_holder_corner = holder && holder->radius > 0 &&
+                                (y < holder->area.y1 + holder->radius || y > holder->area.y2 - holder->radius);
+        if(hgrad || in_holder_corner) {
+            /* through a row mask: each shape's coverage multiplied in */
+            memset(mask, ro, static_cast<size_t>(cw));
+            if(in_corner) mask_radius(mask, c.x1, y, cw, a, r, false);
+            if(in_holder_corner) mask_radius(mask, c.x1, y, cw, holder->area, holder->radius, false);
+            if(!hgrad) {
+                blend_masked(row, mask, cw, rc, LV_OPA_COVER);
+                continue;
+            }
             for(int32_t x = c.x1; x <= c.x2; x++) {
                 lv_opa_t go;
                 uint16_t pc = to565(grad_color(*grad, x - a.x1, w, &go));
                 uint32_t m = LV_OPA_MIX2(mask[x - c.x1], go >= LV_OPA_MAX ? 256 : go);
                 if(m) row[x - c.x1] = m >= 255 ? pc : mix565(pc, row[x - c.x1], m);
             }
+            continue;
         }
-        else {
-            blend_masked(row, mask, cw, rc, LV_OPA_COVER);
+        if(!in_corner) {
+            fill_span(row, cw, rc, ro);
+            continue;
+        }
+        /* a corner row: the inside as one span, the edge pixel by pixel */
+        CornerRow cr = corner_row(a, r, y);
+        int32_t x1 = LV_MAX(cr.in_x1, c.x1), x2 = LV_MIN(cr.in_x2, c.x2);
+        if(x1 <= x2) fill_span(t.px(x1, y), x2 - x1 + 1, rc, ro);
+        for(int32_t i = 0; i < cr.aa_len; i++) {
+            uint32_t m = mask_mix(cr.edge(i), ro);
+            int32_t xl = cr.in_x1 - 1 - i, xr = cr.in_x2 + 1 + i;
+            if(xl >= c.x1 && xl <= c.x2) blend(t.px(xl, y), rc, m);
+            if(xr >= c.x1 && xr <= c.x2) blend(t.px(xr, y), rc, m);
         }
     }
 }
@@ -333,11 +385,22 @@ void fill_rr(const Target & t, const lv_area_t & a, int32_t r, lv_color_t color,
 
 void lv_draw_sw_fill(lv_layer_t * layer, const lv_draw_fill_dsc_t * dsc, const lv_area_t * coords)
 {
+    lv_draw_sw_fill_in(layer, dsc, coords, nullptr, 0);
+}
+
+void lv_draw_sw_fill_in(lv_layer_t * layer, const lv_draw_fill_dsc_t * dsc, const lv_area_t * coords,
+                        const lv_area_t * holder, int32_t holder_radius)
+{
     Target t = target(layer);
     if(!t.ok) return;
     int32_t r = LV_MIN(dsc->radius, LV_MIN(lv_area_get_width(coords), lv_area_get_height(coords)) / 2);
     const lv_grad_dsc_t * g = dsc->grad.dir != LV_GRAD_DIR_NONE ? &dsc->grad : nullptr;
-    fill_rr(t, *coords, r, dsc->color, dsc->opa, g);
+    if(holder == nullptr) {
+        fill_rr(t, *coords, r, dsc->color, dsc->opa, g);
+        return;
+    }
+    Holder h{*holder, LV_MIN(holder_radius, LV_MIN(lv_area_get_width(holder), lv_area_get_height(holder)) / 2)};
+    fill_rr(t, *coords, r, dsc->color, dsc->opa, g, &h);
 }
 
 void lv_draw_sw_border(lv_layer_t * layer, const lv_draw_border_dsc_t * dsc, const lv_area_t * coords)
@@ -430,27 +493,20 @@ void blit_glyph(const Target & t, const uint8_t * a8, int32_t gw, int32_t gh, in
     lv_area_t g = {gx, gy, gx + gw - 1, gy + gh - 1};
     lv_area_t c;
     if(!lv_area_intersect(&c, &g, &t.clip)) return;
-    for(int32_t y = c.y1; y <= c.y2; y++) {
-        const uint8_t * src = a8 + (y - gy) * gw + (c.x1 - gx);
-        uint16_t * dst = t.px(c.x1, y);
-        for(int32_t x = c.x1; x <= c.x2; x++, src++, dst++) {
-            uint32_t v = *src;
-            if(v == 0) continue;
-            blend(dst, c16, opa >= LV_OPA_MAX ? v : (v * opa) >> 8);
-        }
+    int32_t cw = lv_area_get_width(&c), ch = lv_area_get_height(&c);
+    if(cw != gw || cw * ch > 1024) {
+        for(int32_t y = c.y1; y <= c.y2; y++) blend_masked(t.px(c.x1, y), a8 + (y - gy) * gw + (c.x1 - gx), cw, c16, opa);
+        return;
     }
+    /* Glyph rows are short: gathered into one run, they blend in one
+     * vectorised pass rather than a short one per row. */
+    uint16_t run[1024];
+    const uint8_t * mask = a8 + (c.y1 - gy) * gw;
+    for(int32_t y = 0; y < ch; y++) memcpy(run + y * cw, t.px(c.x1, c.y1 + y), static_cast<size_t>(cw) * 2);
+    blend_masked(run, mask, cw * ch, c16, opa);
+    for(int32_t y = 0; y < ch; y++) memcpy(t.px(c.x1, c.y1 + y), run + y * cw, static_cast<size_t>(cw) * 2);
 }
-
-void fill_plain(const Target & t, const lv_area_t & a, uint16_t c16, lv_opa_t opa)
-{
-    lv_area_t c;
-    if(!lv_area_intersect(&c, &a, &t.clip)) return;
-    for(int32_t y = c.y1; y <= c.y2; y++) {
-        uint16_t * p = t.px(c.x1, y);
-        for(int32_t x = c.x1; x <= c.x2; x++) blend(p++, c16, opa);
-    }
-}
-}
+} // namespace
 
 void lv_draw_sw_label(lv_layer_t * layer, const lv_draw_label_dsc_t * dsc, const lv_area_t * coords)
 {
@@ -502,7 +558,7 @@ void lv_draw_sw_label(lv_layer_t * layer, const lv_draw_label_dsc_t * dsc, const
             bool in_sel = sel && char_idx >= sel_s && char_idx < sel_e;
             if(in_sel) {
                 lv_area_t bg = {x, y, x + g.adv_w + dsc->letter_space - 1, y + line_h - 1};
-                fill_plain(t, bg, selbg16, dsc->opa);
+                blend_rect(t, bg, selbg16, dsc->opa);
             }
             if(found && g.box_w > 0 && g.box_h > 0 && x <= t.clip.x2 && x + g.adv_w >= t.clip.x1 &&
                static_cast<uint32_t>(g.box_w) * g.box_h <= sizeof(g_glyph_mem)) {
@@ -543,12 +599,12 @@ void lv_draw_sw_label(lv_layer_t * layer, const lv_draw_label_dsc_t * dsc, const
             if(dsc->decor & LV_TEXT_DECOR_UNDERLINE) {
                 int32_t uy = y + font->line_height - font->base_line - font->underline_position;
                 lv_area_t u = {lx, uy, lx + lw - 1, uy + th - 1};
-                fill_plain(t, u, c16, dsc->opa);
+                blend_rect(t, u, c16, dsc->opa);
             }
             if(dsc->decor & LV_TEXT_DECOR_STRIKETHROUGH) {
                 int32_t sy = y + line_h / 2;
                 lv_area_t s = {lx, sy, lx + lw - 1, sy + th - 1};
-                fill_plain(t, s, c16, dsc->opa);
+                blend_rect(t, s, c16, dsc->opa);
             }
         }
         ofs += n;
@@ -992,13 +1048,6 @@ struct LineMask {
         return MASK_CHANGED;
     }
 };
-
-void blend_rect(const Target & t, const lv_area_t & a, uint16_t c16, lv_opa_t opa)
-{
-    lv_area_t c;
-    if(!lv_area_intersect(&c, &a, &t.clip)) return;
-    for(int32_t y = c.y1; y <= c.y2; y++) fill_span(t.px(c.x1, y), lv_area_get_width(&c), c16, opa);
-}
 
 /* A line that is neither horizontal nor vertical: the band between two
  * parallel edges, cut square at the end points. */

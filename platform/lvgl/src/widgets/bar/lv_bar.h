@@ -25,6 +25,7 @@ typedef enum {
 } lv_bar_orientation_t;
 
 typedef struct _lv_bar_t lv_bar_t;
+typedef struct _lv_bar_anim_t lv_bar_anim_t;
 
 extern const lv_obj_class_t lv_bar_class;
 

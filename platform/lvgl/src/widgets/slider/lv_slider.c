@@ -133,7 +133,7 @@ static void update_from_pointer(lv_obj_t * obj, bool check_drag)
     int32_t min = b->mode == LV_BAR_MODE_RANGE ? b->start_value : b->min_value;
     v = LV_CLAMP(min, v, b->max_value);
     if(v == b->cur_value) return;
-    b->cur_value = v;
+    lv_bar_set_value(obj, v, LV_ANIM_OFF);
     lv_obj_remove_flag(obj, hor ? LV_OBJ_FLAG_SCROLL_CHAIN_VER : LV_OBJ_FLAG_SCROLL_CHAIN_HOR);
     lv_obj_invalidate(obj);
     lv_obj_send_event(obj, LV_EVENT_VALUE_CHANGED, NULL);

@@ -71,6 +71,39 @@ lv_obj_t * lv_textarea_create(lv_obj_t * parent)
     return obj;
 }
 
+static void cursor_blink_cb(void * var, int32_t show)
+{
+    lv_textarea_t * ta = (lv_textarea_t *)var;
+    if((int32_t)ta->cursor.show == show) return;
+    ta->cursor.show = show ? 1 : 0;
+    lv_obj_invalidate((lv_obj_t *)ta);
+}
+
+/* The cursor blinks anew, shown first: on and off for the cursor part's
+ * animation duration each (in the current state), or shown steadily when
+ * that is 0. */
+static void start_cursor_blink(lv_obj_t * obj)
+{
+    uint32_t blink_time = lv_obj_get_style_anim_duration(obj, LV_PART_CURSOR);
+    if(blink_time == 0) {
+        lv_anim_delete(obj, cursor_blink_cb);
+        cursor_blink_cb(obj, 1);
+        return;
+    }
+    lv_anim_t a;
+    lv_anim_init(&a);
+    lv_anim_set_var(&a, obj);
+    lv_anim_set_exec_cb(&a, cursor_blink_cb);
+    lv_anim_set_duration(&a, blink_time);
+    lv_anim_set_playback_duration(&a, blink_time);
+    lv_anim_set_values(&a, 1, 0);
+    lv_anim_set_path_cb(&a, lv_anim_path_step);
+    lv_anim_set_repeat_count(&a, LV_ANIM_REPEAT_INFINITE);
+    lv_anim_delete(obj, cursor_blink_cb);
+    cursor_blink_cb(obj, 1);
+    lv_anim_start(&a);
+}
+
 static bool char_is_accepted(lv_obj_t * obj, uint32_t c)
 {
     lv_textarea_t * ta = (lv_textarea_t *)obj;
@@ -211,6 +244,7 @@ void lv_textarea_set_cursor_pos(lv_obj_t * obj, int32_t pos)
     if(pos > len || pos == LV_TEXTAREA_CURSOR_LAST) pos = len;
     ta->cursor.pos = (uint32_t)pos;
     lv_obj_invalidate(obj);
+    start_cursor_blink(obj);
 }
 
 void lv_textarea_set_cursor_click_pos(lv_obj_t * obj, bool en)
@@ -365,6 +399,11 @@ static void lv_textarea_event(const lv_obj_class_t * class_p, lv_event_t * e)
 
     if(code == LV_EVENT_FOCUSED || code == LV_EVENT_DEFOCUSED) {
         lv_obj_invalidate(obj);
+        if(code == LV_EVENT_FOCUSED) start_cursor_blink(obj);
+    }
+    else if(code == LV_EVENT_STYLE_CHANGED) {
+        /* a new state may blink at another pace, or not at all */
+        start_cursor_blink(obj);
     }
     else if(code == LV_EVENT_DRAW_MAIN) {
         draw_placeholder(e);
