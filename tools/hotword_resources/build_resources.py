@@ -9,10 +9,10 @@
 
 The feature network is a time-delay network (network.py, trained with
 torch) over the MFCC frames: its layers splice their input at a few time
-offsets, so that each frame's posteriors see half a second before it and
-0.11 s after it. Its classes are quiet, other speech, sound-alike words
-and three stretches of the hotword (its two halves and its end). It is trained on many voices
-(espeak-ng voices, accents and variants, flite voices, festival's voices of
+offsets, so that each frame's posteriors see 0.39 s before it and 0.11 s
+after it. Its classes are quiet, other speech, sound-alike words and three
+stretches of the hotword (its two halves and its end). It is trained on
+many voices (espeak-ng voices, accents and variants, flite voices, festival's voices of
 other languages, vocal tracts stretched and shrunk) at many speeds,
 pitches and levels, alone and in carrier phrases and running speech, next
 to sound-alike words, in noise (white, pink, babble, music), under other
@@ -84,9 +84,9 @@ CLASSES = 6
 # The end stretch: from this many frames before the word's last loud frame
 # to this many after it.
 END_BEFORE, END_AFTER = 7, 2
-# Layers of the feature network: the time offsets each one splices. Half a
-# second of left context holds the whole word; the right context stays at
-# 11 frames so that the wake comes within a quarter second of the word.
+# Layers of the feature network: the time offsets each one splices. 0.39 s
+# of left context holds most of the word; the right context stays at 11
+# frames so that the wake comes within a quarter second of the word.
 FEAT_CONTEXTS = [[-2, -1, 0, 1, 2], [-3, 0, 3], [-6, 0, 6], [-28, -14, 0]]
 FEAT_HIDDEN = [64, 64, 64, 64]
 FEAT_EPOCHS = 12
@@ -98,8 +98,9 @@ AMBIGUOUS_VOICES = ("upc_ca_ona_hts",)
 VAD_CONTEXTS = [[-3, 0, 3]]
 VAD_HIDDEN = [24]
 VAD_EPOCHS = 4
-# One template merged from every enrolment take: the network's end class
-# looks alike in every voice, and one template is a third of the search.
+# One template merged from every enrolment take: the network's classes of
+# the hotword look alike in every voice, and one template is a third of the
+# search.
 TEMPLATE_GROUPS = 1
 # Training scenes: batches of 45 s scenes.
 TRAIN_BATCHES = 4
