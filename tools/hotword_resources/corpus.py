@@ -4,9 +4,9 @@ Voices fall into three disjoint sets: training (the feature network and the
 robot's templates), calibration (the sensitivity) and evaluation. The build
 uses festival only with its voices of other languages; its English voices
 are kept for the evaluation, and so are the espeak-ng variants and accents
-of the other two sets. Noises and rooms differ the same way: the build mixes white, pink,
-babble of training voices and "bright" music, and rooms of its own
-reverberation settings; the evaluation adds brown noise, mains hum, babble
+of the other two sets. Noises and rooms differ the same way: the build
+mixes white, pink, babble of training voices and "bright" music, and rooms
+of its own reverberation settings; the evaluation adds brown noise, mains hum, babble
 of evaluation voices, "mellow" music and other rooms.
 
 A scene is a stream of items (isolated words, words in carrier phrases,
