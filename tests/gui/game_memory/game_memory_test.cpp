@@ -161,7 +161,11 @@ TEST_F(GameMemoryPage, TheEighthPairShowsReplayWhichDealsAnew) {
 
 TEST_F(GameMemoryPage, CardsAreBrownWithTheirNumberOnlyFaceUp) {
   const uint16_t brown = Harness::rgb565(0xB07010);
-  const uint16_t white = Harness::rgb565(0xFFFFFF);
+  // A number's pixels are white or, at its anti-aliased edges, white mixed
+  // with the card: at least half white has a blue channel of half or more
+  // (the brown card and the dark background have almost none). A thin "1"
+  // has hardly any fully white pixel.
+  auto whitish = [](uint16_t p) { return (p & 0x1F) >= 16; };
   int a = 1, b = partner(1);
   int up = stranger(1);
   touch(a);
@@ -174,7 +178,7 @@ TEST_F(GameMemoryPage, CardsAreBrownWithTheirNumberOnlyFaceUp) {
     lv_point_t c = key_centre(ui_GameMem_BtnM, static_cast<uint32_t>(i));
     int whites = 0;
     for (int32_t y = c.y - 8; y <= c.y + 8; ++y)
-      for (int32_t x = c.x - 8; x <= c.x + 8; ++x) whites += frame[y * Harness::kW + x] == white;
+      for (int32_t x = c.x - 8; x <= c.x + 8; ++x) whites += whitish(frame[y * Harness::kW + x]);
     if (i == a || i == b) {
       EXPECT_NE(brown, frame[(c.y - 16) * Harness::kW + c.x]);
       EXPECT_EQ(0, whites);
