@@ -980,35 +980,32 @@ lv_result_t lv_obj_scroll_by_raw(lv_obj_t * obj, int32_t dx, int32_t dy)
     return LV_RESULT_OK;
 }
 
+/* Starts the scroll animation of one axis, over half the display's size on that axis at the
+ * scroll speed; false when a SCROLL_BEGIN handler stopped it. */
+static bool start_scroll_anim(lv_obj_t * obj, lv_anim_t * a, bool hor, int32_t delta)
+{
+    lv_display_t * d = lv_obj_get_display(obj);
+    int32_t size = hor ? lv_display_get_horizontal_resolution(d) : lv_display_get_vertical_resolution(d);
+    lv_anim_set_duration(a, lv_anim_speed_clamped(size >> 1, kScrollAnimTimeMin, kScrollAnimTimeMax));
+    int32_t scrolled = hor ? lv_obj_get_scroll_x(obj) : lv_obj_get_scroll_y(obj);
+    lv_anim_set_values(a, -scrolled, -scrolled + delta);
+    lv_anim_set_exec_cb(a, hor ? scroll_x_anim : scroll_y_anim);
+    lv_anim_set_path_cb(a, lv_anim_path_ease_out);
+    if(lv_obj_send_event(obj, LV_EVENT_SCROLL_BEGIN, a) != LV_RESULT_OK) return false;
+    lv_anim_start(a);
+    return true;
+}
+
 void lv_obj_scroll_by(lv_obj_t * obj, int32_t dx, int32_t dy, lv_anim_enable_t anim_en)
 {
     if(dx == 0 && dy == 0) return;
     if(anim_en == LV_ANIM_ON) {
-        lv_display_t * d = lv_obj_get_display(obj);
         lv_anim_t a;
         lv_anim_init(&a);
         lv_anim_set_var(&a, obj);
         lv_anim_set_completed_cb(&a, scroll_anim_completed);
-        if(dx) {
-            lv_anim_set_duration(&a, lv_anim_speed_clamped(lv_display_get_horizontal_resolution(d) >> 1,
-                                                           kScrollAnimTimeMin, kScrollAnimTimeMax));
-            int32_t sx = lv_obj_get_scroll_x(obj);
-            lv_anim_set_values(&a, -sx, -sx + dx);
-            lv_anim_set_exec_cb(&a, scroll_x_anim);
-            lv_anim_set_path_cb(&a, lv_anim_path_ease_out);
-            if(lv_obj_send_event(obj, LV_EVENT_SCROLL_BEGIN, &a) != LV_RESULT_OK) return;
-            lv_anim_start(&a);
-        }
-        if(dy) {
-            lv_anim_set_duration(&a, lv_anim_speed_clamped(lv_display_get_vertical_resolution(d) >> 1,
-                                                           kScrollAnimTimeMin, kScrollAnimTimeMax));
-            int32_t sy = lv_obj_get_scroll_y(obj);
-            lv_anim_set_values(&a, -sy, -sy + dy);
-            lv_anim_set_exec_cb(&a, scroll_y_anim);
-            lv_anim_set_path_cb(&a, lv_anim_path_ease_out);
-            if(lv_obj_send_event(obj, LV_EVENT_SCROLL_BEGIN, &a) != LV_RESULT_OK) return;
-            lv_anim_start(&a);
-        }
+        if(dx && !start_scroll_anim(obj, &a, true, dx)) return;
+        if(dy && !start_scroll_anim(obj, &a, false, dy)) return;
     }
     else {
         /* a pending animation gives way */

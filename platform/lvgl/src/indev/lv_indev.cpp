@@ -113,14 +113,34 @@ int32_t find_snap_point(const lv_obj_t * obj, bool hor, int32_t min, int32_t max
     return dist == LV_COORD_MAX ? 0 : -dist;
 }
 
-int32_t find_snap_point_x(const lv_obj_t * obj, int32_t min, int32_t max, int32_t ofs)
+/* How far the content may scroll either way on one axis before the next snap point passes the
+ * snap position. As in LVGL, start-snapping looks one pixel past the start edge vertically only. */
+void snap_limits(const lv_obj_t * obj, bool hor, int32_t * lo, int32_t * hi)
 {
-    return find_snap_point(obj, true, min, max, ofs);
-}
-
-int32_t find_snap_point_y(const lv_obj_t * obj, int32_t min, int32_t max, int32_t ofs)
-{
-    return find_snap_point(obj, false, min, max, ofs);
+    Span o = span(obj->coords, hor);
+    int32_t from, to;
+    switch(hor ? lv_obj_get_scroll_snap_x(obj) : lv_obj_get_scroll_snap_y(obj)) {
+        case LV_SCROLL_SNAP_START:
+            from = hor ? o.lo : o.lo + 1;
+            to = hor ? o.lo : o.lo - 1;
+            break;
+        case LV_SCROLL_SNAP_END:
+            from = o.hi;
+            to = o.hi;
+            break;
+        case LV_SCROLL_SNAP_CENTER: {
+            int32_t mid = o.lo + (o.hi - o.lo + 1) / 2;
+            from = mid + 1;
+            to = mid - 1;
+            break;
+        }
+        default:
+            *lo = LV_COORD_MIN;
+            *hi = LV_COORD_MAX;
+            return;
+    }
+    *lo = find_snap_point(obj, hor, from, LV_COORD_MAX, 0);
+    *hi = find_snap_point(obj, hor, LV_COORD_MIN, to, 0);
 }
 
 /* Find the object that scrolls with this drag once the press moved past the scroll limit. */
@@ -192,46 +212,8 @@ void init_scroll_limits(lv_indev_t * indev)
         lv_area_set(&a, LV_COORD_MIN, LV_COORD_MIN, LV_COORD_MAX, LV_COORD_MAX);
     }
     else {
-        switch(lv_obj_get_scroll_snap_y(obj)) {
-            case LV_SCROLL_SNAP_START:
-                a.y1 = find_snap_point_y(obj, obj->coords.y1 + 1, LV_COORD_MAX, 0);
-                a.y2 = find_snap_point_y(obj, LV_COORD_MIN, obj->coords.y1 - 1, 0);
-                break;
-            case LV_SCROLL_SNAP_END:
-                a.y1 = find_snap_point_y(obj, obj->coords.y2, LV_COORD_MAX, 0);
-                a.y2 = find_snap_point_y(obj, LV_COORD_MIN, obj->coords.y2, 0);
-                break;
-            case LV_SCROLL_SNAP_CENTER: {
-                int32_t mid = obj->coords.y1 + lv_area_get_height(&obj->coords) / 2;
-                a.y1 = find_snap_point_y(obj, mid + 1, LV_COORD_MAX, 0);
-                a.y2 = find_snap_point_y(obj, LV_COORD_MIN, mid - 1, 0);
-                break;
-            }
-            default:
-                a.y1 = LV_COORD_MIN;
-                a.y2 = LV_COORD_MAX;
-                break;
-        }
-        switch(lv_obj_get_scroll_snap_x(obj)) {
-            case LV_SCROLL_SNAP_START:
-                a.x1 = find_snap_point_x(obj, obj->coords.x1, LV_COORD_MAX, 0);
-                a.x2 = find_snap_point_x(obj, LV_COORD_MIN, obj->coords.x1, 0);
-                break;
-            case LV_SCROLL_SNAP_END:
-                a.x1 = find_snap_point_x(obj, obj->coords.x2, LV_COORD_MAX, 0);
-                a.x2 = find_snap_point_x(obj, LV_COORD_MIN, obj->coords.x2, 0);
-                break;
-            case LV_SCROLL_SNAP_CENTER: {
-                int32_t mid = obj->coords.x1 + lv_area_get_width(&obj->coords) / 2;
-                a.x1 = find_snap_point_x(obj, mid + 1, LV_COORD_MAX, 0);
-                a.x2 = find_snap_point_x(obj, LV_COORD_MIN, mid - 1, 0);
-                break;
-            }
-            default:
-                a.x1 = LV_COORD_MIN;
-                a.x2 = LV_COORD_MAX;
-                break;
-        }
+        snap_limits(obj, false, &a.y1, &a.y2);
+        snap_limits(obj, true, &a.x1, &a.x2);
     }
     /* the edges stay reachable: snapping brings the content back anyway */
     if(a.x1 == 0) a.x1 = LV_COORD_MIN;
@@ -268,35 +250,22 @@ int32_t elastic_diff(lv_obj_t * scroll_obj, int32_t diff, int32_t scroll_start, 
     int32_t snap_point = 0;
     int32_t act_obj_point = 0;
     if(snap != LV_SCROLL_SNAP_NONE && act_obj) {
-        if(dir == LV_DIR_HOR) {
-            int32_t pl = lv_obj_get_style_pad_left(scroll_obj, 0), pr = lv_obj_get_style_pad_right(scroll_obj, 0);
-            if(snap == LV_SCROLL_SNAP_CENTER) {
-                snap_point = pl + (lv_area_get_width(&scroll_obj->coords) - pl - pr) / 2 + scroll_obj->coords.x1;
-                act_obj_point = lv_area_get_width(&act_obj->coords) / 2 + act_obj->coords.x1;
-            }
-            else if(snap == LV_SCROLL_SNAP_START) {
-                snap_point = scroll_obj->coords.x1 + pl;
-                act_obj_point = act_obj->coords.x1;
-            }
-            else {
-                snap_point = scroll_obj->coords.x2 - pr;
-                act_obj_point = act_obj->coords.x2;
-            }
+        bool hor = dir == LV_DIR_HOR;
+        Span o = span(scroll_obj->coords, hor);
+        Span c = span(act_obj->coords, hor);
+        int32_t pad_start = hor ? lv_obj_get_style_pad_left(scroll_obj, 0) : lv_obj_get_style_pad_top(scroll_obj, 0);
+        int32_t pad_end = hor ? lv_obj_get_style_pad_right(scroll_obj, 0) : lv_obj_get_style_pad_bottom(scroll_obj, 0);
+        if(snap == LV_SCROLL_SNAP_CENTER) {
+            snap_point = pad_start + ((o.hi - o.lo + 1) - pad_start - pad_end) / 2 + o.lo;
+            act_obj_point = (c.hi - c.lo + 1) / 2 + c.lo;
+        }
+        else if(snap == LV_SCROLL_SNAP_START) {
+            snap_point = o.lo + pad_start;
+            act_obj_point = c.lo;
         }
         else {
-            int32_t pt = lv_obj_get_style_pad_top(scroll_obj, 0), pb = lv_obj_get_style_pad_bottom(scroll_obj, 0);
-            if(snap == LV_SCROLL_SNAP_CENTER) {
-                snap_point = pt + (lv_area_get_height(&scroll_obj->coords) - pt - pb) / 2 + scroll_obj->coords.y1;
-                act_obj_point = lv_area_get_height(&act_obj->coords) / 2 + act_obj->coords.y1;
-            }
-            else if(snap == LV_SCROLL_SNAP_START) {
-                snap_point = scroll_obj->coords.y1 + pt;
-                act_obj_point = act_obj->coords.y1;
-            }
-            else {
-                snap_point = scroll_obj->coords.y2 - pb;
-                act_obj_point = act_obj->coords.y2;
-            }
+            snap_point = o.hi - pad_end;
+            act_obj_point = c.hi;
         }
     }
     auto slowed = [](int32_t d) {
@@ -613,7 +582,7 @@ void lv_indev_scroll_throw_handler(lv_indev_t * indev)
             int32_t diff_y = lv_indev_scroll_throw_predict(indev, LV_DIR_VER);
             tv.y = 0;
             scroll_limit_diff(indev, nullptr, &diff_y);
-            int32_t y = find_snap_point_y(scroll_obj, LV_COORD_MIN, LV_COORD_MAX, diff_y);
+            int32_t y = find_snap_point(scroll_obj, false, LV_COORD_MIN, LV_COORD_MAX, diff_y);
             lv_obj_scroll_by(scroll_obj, 0, diff_y + y, LV_ANIM_ON);
             if(indev->reset_query) return;
         }
@@ -631,7 +600,7 @@ void lv_indev_scroll_throw_handler(lv_indev_t * indev)
             int32_t diff_x = lv_indev_scroll_throw_predict(indev, LV_DIR_HOR);
             tv.x = 0;
             scroll_limit_diff(indev, &diff_x, nullptr);
-            int32_t x = find_snap_point_x(scroll_obj, LV_COORD_MIN, LV_COORD_MAX, diff_x);
+            int32_t x = find_snap_point(scroll_obj, true, LV_COORD_MIN, LV_COORD_MAX, diff_x);
             lv_obj_scroll_by(scroll_obj, x + diff_x, 0, LV_ANIM_ON);
             if(indev->reset_query) return;
         }
@@ -677,8 +646,8 @@ int32_t lv_indev_scroll_throw_predict(lv_indev_t * indev, lv_dir_t dir)
 
 void lv_indev_scroll_get_snap_dist(lv_obj_t * obj, lv_point_t * p)
 {
-    p->x = find_snap_point_x(obj, obj->coords.x1, obj->coords.x2, 0);
-    p->y = find_snap_point_y(obj, obj->coords.y1, obj->coords.y2, 0);
+    p->x = find_snap_point(obj, true, obj->coords.x1, obj->coords.x2, 0);
+    p->y = find_snap_point(obj, false, obj->coords.y1, obj->coords.y2, 0);
 }
 
 void lv_indev_core_deinit(void)
