@@ -38,6 +38,7 @@ same files.
 """
 
 import argparse
+import hashlib
 import os
 import pickle
 import subprocess
@@ -272,8 +273,8 @@ def label_frames(ids, clean_rows, spans, items):
         if label in ("word", "near") and items[i].voice[1] in AMBIGUOUS_VOICES:
             lab[lo:hi] = network.IGNORE
         elif label == "word":
-            first = lo + int(np.nonzero(loud)[0][0])
-            last = lo + int(np.nonzero(loud)[0][-1])
+            loud_at = lo + np.nonzero(loud)[0]
+            first, last = int(loud_at[0]), int(loud_at[-1])
             end = max(lo, last - END_BEFORE)
             lab[lo:hi] = START
             lab[(first + end) // 2:end] = MIDDLE
@@ -479,11 +480,13 @@ def main():
         vad_net = network.Tdnn(MFCC_DIM, VAD_CONTEXTS, VAD_HIDDEN, 2)
         net = network.Tdnn(MFCC_DIM, FEAT_CONTEXTS, FEAT_HIDDEN, CLASSES)
         print("feature network: %d multiply-adds per frame" % net.macs())
-        # A work directory keeps the trained networks for the next run of the
-        # same settings.
+        # A work directory keeps the trained networks for the next run with
+        # the same settings on the same frames and labels.
+        digest = hashlib.sha256()
+        for part in [mu, sd] + x + y + voiced:
+            digest.update(part.tobytes())
         settings = repr((VAD_CONTEXTS, VAD_HIDDEN, VAD_EPOCHS, FEAT_CONTEXTS, FEAT_HIDDEN,
-                         FEAT_EPOCHS, CLASS_BOOST, END_BEFORE, END_AFTER, AMBIGUOUS_VOICES,
-                         len(labels)))
+                         FEAT_EPOCHS, CLASS_BOOST, digest.hexdigest()))
         cache = b.path("networks.pt")
         kept = torch.load(cache) if os.path.exists(cache) else {}
         if kept.get("settings") == settings:
