@@ -4,8 +4,8 @@
   common.res   the voice-activity network, the feature network and the
                pipeline configuration, packed by the engine's own packer;
   tovi.pmdl    a personal model of the word "tovi": templates enrolled by
-               the engine's own chain (hwtool enrol), each merged from a
-               group of takes in training voices.
+               the engine's own chain (hwtool enrol), one merged from each
+               of TEMPLATE_GROUPS groups of takes in training voices.
 
 The feature network is a time-delay network (network.py, trained with
 torch) over the MFCC frames: its layers splice their input at a few time
@@ -81,7 +81,7 @@ CONFIG = ["--detectp.framer.dither-coeff=0", "--vadp.framer.dither-coeff=0",
 # "tovi" is told from the sound-alikes and from running speech whatever the
 # speaker's speed.
 QUIET, OTHER, NEAR, START, MIDDLE, END = range(6)
-CLASSES = 6
+CLASSES = END + 1
 # The end stretch: from this many frames before the word's last loud frame
 # to this many after it.
 END_BEFORE, END_AFTER = 7, 2
@@ -391,7 +391,7 @@ WAKES_PER_HOUR = 1.0
 
 def calibration_scenes(b, babble_bank):
     """Six scenes of hotwords among other words, thirty of running speech
-    and sound-alikes (1.25 h)."""
+    and sound-alikes (150 s of speech each)."""
     scenes = []
     for k in range(36):
         rng = np.random.default_rng(7000 + k)
@@ -481,8 +481,8 @@ def main():
         net = network.Tdnn(MFCC_DIM, FEAT_CONTEXTS, FEAT_HIDDEN, CLASSES)
         print("feature network: %d multiply-adds per frame" % net.macs())
         # A work directory keeps the trained networks for the next run with
-        # the same settings on the same frames and labels.
-        digest = hashlib.sha256()
+        # the same settings and training code on the same frames and labels.
+        digest = hashlib.sha256(harklo.read_file(network.__file__))
         for part in [mu, sd] + x + y + voiced:
             digest.update(part.tobytes())
         settings = repr((VAD_CONTEXTS, VAD_HIDDEN, VAD_EPOCHS, FEAT_CONTEXTS, FEAT_HIDDEN,

@@ -51,10 +51,9 @@ void lv_indev_core_deinit(void);
 void lv_indev_forget_obj(lv_obj_t * obj);
 
 /* drawing */
-void lv_draw_sw_fill(lv_layer_t * layer, const lv_draw_fill_dsc_t * dsc, const lv_area_t * coords);
 /** The fill clipped to the rounded rectangle holder (of holder_radius), or unclipped without one. */
-void lv_draw_sw_fill_in(lv_layer_t * layer, const lv_draw_fill_dsc_t * dsc, const lv_area_t * coords,
-                        const lv_area_t * holder, int32_t holder_radius);
+void lv_draw_sw_fill(lv_layer_t * layer, const lv_draw_fill_dsc_t * dsc, const lv_area_t * coords,
+                     const lv_area_t * holder, int32_t holder_radius);
 void lv_draw_sw_border(lv_layer_t * layer, const lv_draw_border_dsc_t * dsc, const lv_area_t * coords);
 void lv_draw_sw_box_shadow(lv_layer_t * layer, const lv_draw_box_shadow_dsc_t * dsc, const lv_area_t * coords);
 void lv_draw_sw_label(lv_layer_t * layer, const lv_draw_label_dsc_t * dsc, const lv_area_t * coords);

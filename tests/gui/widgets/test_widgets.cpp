@@ -435,7 +435,9 @@ TEST_F(Widgets, BarMovesToANewValueOverItsAnimationDuration)
     lv_bar_set_value(bar, 20, LV_ANIM_OFF);
     EXPECT_EQ(indicator_end(h, bar), 49);
     lv_bar_set_value(bar, 90, LV_ANIM_ON);
+    uint16_t running = lv_anim_count_running();
     lv_obj_delete(bar);
+    EXPECT_EQ(lv_anim_count_running(), running - 1) << "the deleted bar's move goes with it";
     h.run(250);
 }
 

@@ -172,7 +172,7 @@ void lv_draw_fill_in(lv_layer_t * layer, const lv_draw_fill_dsc_t * dsc, const l
     if(dsc->opa <= LV_OPA_MIN || !visible(layer, coords)) return;
     lv_draw_fill_dsc_t d = *dsc;
     lv_draw_announce(layer, LV_DRAW_TASK_TYPE_FILL, &d, coords);
-    lv_draw_sw_fill_in(layer, &d, coords, holder, holder_radius);
+    lv_draw_sw_fill(layer, &d, coords, holder, holder_radius);
 }
 
 void lv_draw_border(lv_layer_t * layer, const lv_draw_border_dsc_t * dsc, const lv_area_t * coords)

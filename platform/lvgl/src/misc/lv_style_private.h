@@ -45,7 +45,7 @@ static inline bool lv_style_find_value(const lv_style_t * style, lv_style_prop_t
 
 /** Forget every resolved property the objects remember: called on any change
  * of a style, of an object's styles, state or parent, and when an object is
- * created or deleted. */
+ * created (it may take a deleted object's address). */
 void lv_style_resolved_forget(void);
 
 #ifdef __cplusplus

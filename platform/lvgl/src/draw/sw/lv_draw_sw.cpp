@@ -383,24 +383,16 @@ void fill_rr(const Target & t, const lv_area_t & a, int32_t r, lv_color_t color,
 
 } // namespace
 
-void lv_draw_sw_fill(lv_layer_t * layer, const lv_draw_fill_dsc_t * dsc, const lv_area_t * coords)
-{
-    lv_draw_sw_fill_in(layer, dsc, coords, nullptr, 0);
-}
-
-void lv_draw_sw_fill_in(lv_layer_t * layer, const lv_draw_fill_dsc_t * dsc, const lv_area_t * coords,
-                        const lv_area_t * holder, int32_t holder_radius)
+void lv_draw_sw_fill(lv_layer_t * layer, const lv_draw_fill_dsc_t * dsc, const lv_area_t * coords,
+                     const lv_area_t * holder, int32_t holder_radius)
 {
     Target t = target(layer);
     if(!t.ok) return;
     int32_t r = LV_MIN(dsc->radius, LV_MIN(lv_area_get_width(coords), lv_area_get_height(coords)) / 2);
     const lv_grad_dsc_t * g = dsc->grad.dir != LV_GRAD_DIR_NONE ? &dsc->grad : nullptr;
-    if(holder == nullptr) {
-        fill_rr(t, *coords, r, dsc->color, dsc->opa, g);
-        return;
-    }
-    Holder h{*holder, LV_MIN(holder_radius, LV_MIN(lv_area_get_width(holder), lv_area_get_height(holder)) / 2)};
-    fill_rr(t, *coords, r, dsc->color, dsc->opa, g, &h);
+    Holder h{};
+    if(holder) h = {*holder, LV_MIN(holder_radius, LV_MIN(lv_area_get_width(holder), lv_area_get_height(holder)) / 2)};
+    fill_rr(t, *coords, r, dsc->color, dsc->opa, g, holder ? &h : nullptr);
 }
 
 void lv_draw_sw_border(lv_layer_t * layer, const lv_draw_border_dsc_t * dsc, const lv_area_t * coords)

@@ -135,7 +135,6 @@ static void update_from_pointer(lv_obj_t * obj, bool check_drag)
     if(v == b->cur_value) return;
     lv_bar_set_value(obj, v, LV_ANIM_OFF);
     lv_obj_remove_flag(obj, hor ? LV_OBJ_FLAG_SCROLL_CHAIN_VER : LV_OBJ_FLAG_SCROLL_CHAIN_HOR);
-    lv_obj_invalidate(obj);
     lv_obj_send_event(obj, LV_EVENT_VALUE_CHANGED, NULL);
 }
 

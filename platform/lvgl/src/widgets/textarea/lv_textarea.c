@@ -84,12 +84,10 @@ static void cursor_blink_cb(void * var, int32_t show)
  * that is 0. */
 static void start_cursor_blink(lv_obj_t * obj)
 {
+    lv_anim_delete(obj, cursor_blink_cb);
+    cursor_blink_cb(obj, 1);
     uint32_t blink_time = lv_obj_get_style_anim_duration(obj, LV_PART_CURSOR);
-    if(blink_time == 0) {
-        lv_anim_delete(obj, cursor_blink_cb);
-        cursor_blink_cb(obj, 1);
-        return;
-    }
+    if(blink_time == 0) return;
     lv_anim_t a;
     lv_anim_init(&a);
     lv_anim_set_var(&a, obj);
@@ -99,8 +97,6 @@ static void start_cursor_blink(lv_obj_t * obj)
     lv_anim_set_values(&a, 1, 0);
     lv_anim_set_path_cb(&a, lv_anim_path_step);
     lv_anim_set_repeat_count(&a, LV_ANIM_REPEAT_INFINITE);
-    lv_anim_delete(obj, cursor_blink_cb);
-    cursor_blink_cb(obj, 1);
     lv_anim_start(&a);
 }
 
