@@ -88,5 +88,5 @@ function(robot_page_test name)
   set(unused ${CMAKE_CURRENT_BINARY_DIR}/unused)
   robot_gtest(${name} SOURCES ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS}
     LIBS gui_page_fixture ${ARG_LIBS}
-    ENV "ROBOT_TEST_PNG_DIR=${CMAKE_CURRENT_BINARY_DIR};ROBOT_FS_ROOT=${unused}/fsroot;ROBOT_CLOCK_FILE=${unused}/clock;ROBOT_NTP_SERVER=127.0.0.1:9;ROBOT_PROBE_ADDR=127.0.0.1:9;ROBOT_MAP_BASE_URL=https://127.0.0.1:9;LV_LINUX_FBDEV_DEVICE=${unused}/fb;LV_LINUX_EVDEV_POINTER_DEVICE=${unused}/touch")
+    ENV "ROBOT_FS_ROOT=${unused}/fsroot;ROBOT_CLOCK_FILE=${unused}/clock;ROBOT_NTP_SERVER=127.0.0.1:9;ROBOT_PROBE_ADDR=127.0.0.1:9;ROBOT_MAP_BASE_URL=https://127.0.0.1:9;LV_LINUX_FBDEV_DEVICE=${unused}/fb;LV_LINUX_EVDEV_POINTER_DEVICE=${unused}/touch")
 endfunction()

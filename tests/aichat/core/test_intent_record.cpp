@@ -176,7 +176,9 @@ TEST(EntryPoints, AudioSettingsTheAudioPathCannotRunAreRefused) {
         EXPECT_EQ(app != nullptr, c.created);
         destroy_aichat_app(app);
         const std::string log = testing::internal::GetCapturedStderr();
-        if (!c.created) EXPECT_TRUE(Contains(log, "Unsupported audio settings")) << log;
+        if (!c.created) {
+            EXPECT_TRUE(Contains(log, "Unsupported audio settings")) << log;
+        }
     }
 }
 

@@ -34,8 +34,10 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// Kept out of line: inlined into a caller of the plain operator new, the
+// compiler would take the free() for a mismatched release.
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   if (size == sizeof(yolo_pic_t) && fail_picture_allocation.load()) return nullptr;

@@ -79,8 +79,11 @@ TEST_F(ChatCycles, TwentyVisitsLeaveNothingBehind) {
   // the right swipe.
   const std::vector<Event> events = server.Events();
   EXPECT_EQ(20u, WsTestServer::Count(events, Event::kOpen));
-  for (const Event &e : events)
-    if (e.kind == Event::kClose) EXPECT_EQ(1001, e.close_code);
+  for (const Event &e : events) {
+    if (e.kind == Event::kClose) {
+      EXPECT_EQ(1001, e.close_code);
+    }
+  }
   for (int line : {32, 33, 35, 36}) EXPECT_EQ("0", gpio_value(line)) << line;
 #if defined(__SANITIZE_ADDRESS__)
   EXPECT_EQ(0, __lsan_do_recoverable_leak_check()) << "memory leaked (see the report above)";

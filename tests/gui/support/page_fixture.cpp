@@ -195,7 +195,8 @@ void PageFixture::set_clock(int year, int month, int day, int hour, int minute, 
 }
 
 std::string PageFixture::save_png(const std::string &name) {
-  std::string path = std::string(getenv_default("ROBOT_TEST_PNG_DIR", old_cwd_.c_str())) + "/" + name + ".png";
+  // Beside the test program in the build tree, wherever it was started from.
+  std::string path = std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/" + name + ".png";
   const std::vector<uint16_t> &px = render();
   EXPECT_TRUE(rgb565_write_png(path.c_str(), px.data(), widget_test::Harness::kW, widget_test::Harness::kH,
                                widget_test::Harness::kW))
