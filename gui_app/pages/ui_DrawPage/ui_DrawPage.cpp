@@ -120,6 +120,10 @@ void ui_DrawPage_init(void) {
   lv_canvas_set_buffer(canvas, buf_raw, kCanvasW, kCanvasH, LV_COLOR_FORMAT_RGB565);
   lv_obj_center(canvas);
   _ui_Draw_clear();
+  // A stroke stays the screen's press wherever the finger goes: without the
+  // lock the press would pass to a button it slides on to, and ending there
+  // would click it (Clear wiping the drawing, Back leaving it).
+  lv_obj_add_flag(screen, LV_OBJ_FLAG_PRESS_LOCK);
   lv_obj_add_event_cb(screen, ui_canvas_event, LV_EVENT_ALL, nullptr);
 
   make_button(screen, LV_ALIGN_TOP_RIGHT, -5, 10, 75, "Clear", ui_event_clear_btn);

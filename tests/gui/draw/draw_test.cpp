@@ -119,6 +119,27 @@ TEST_F(Draw, TouchingAButtonDrawsNothingUnderIt) {
   EXPECT_EQ(0, inked_everywhere());
 }
 
+// A stroke stays a stroke wherever it ends: the button under the finger at
+// its end is not pressed, and the drawing, the pen and the page stay.
+TEST_F(Draw, AStrokeEndingOnAButtonPressesNothing) {
+  open();
+  int32_t y = 70;
+  for (const char *name : {"Clear", "Back", "Color", "W: 2"}) {
+    SCOPED_TRACE(name);
+    lv_point_t end = centre(button(name));
+    int before = inked_everywhere();
+    drag(160, y, end.x, end.y);
+    run(200);
+    ASSERT_EQ("DrawPage", current_page());
+    EXPECT_GT(inked_everywhere(), before + 100);
+    EXPECT_TRUE(near(kRed, lv_color_to_u32(lv_obj_get_style_bg_color(button("Color"), 0)) & 0xFFFFFF, 0));
+    EXPECT_EQ(2, ui_Draw_para.width);
+    EXPECT_NE(nullptr, button("W: 2"));
+    y += 40;
+  }
+  save_png("draw_strokes_onto_buttons");
+}
+
 TEST_F(Draw, WidthCyclesFromTwoToFive) {
   open();
   lv_obj_t *b = button("W: 2");
@@ -130,11 +151,16 @@ TEST_F(Draw, WidthCyclesFromTwoToFive) {
     EXPECT_EQ(std::stoi(seen.back().substr(3)), ui_Draw_para.width);
   }
   EXPECT_EQ((std::vector<std::string>{"W: 3", "W: 4", "W: 5", "W: 2", "W: 3", "W: 4", "W: 5"}), seen);
-  // A vertical stroke is as wide as the pen (its round ends aside).
+  // A vertical stroke is as wide as the pen, and its ends are round: they
+  // reach half the pen's width past the first and the last point.
   drag(100, 100, 100, 220);
   int wide = inked(160, 80, 120);
   EXPECT_GE(wide, 5);
   EXPECT_LE(wide, 7);
+  EXPECT_FALSE(white(100, 98));
+  EXPECT_FALSE(white(100, 222));
+  EXPECT_TRUE(white(100, 96));
+  EXPECT_TRUE(white(100, 224));
   tap(b);  // back to 2
   drag(200, 100, 200, 220);
   int narrow = inked(160, 180, 220);
