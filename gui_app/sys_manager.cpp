@@ -147,7 +147,15 @@ int sys_read_regular_file(const char *path, size_t max_bytes, std::string *text,
 void sys_copy_text(char *dst, size_t size, const char *src) {
   if (!dst || size == 0) return;
   size_t n = src ? std::strcspn(src, "\r\n") : 0;
-  if (n > size - 1) n = size - 1;
+  if (n > size - 1) {
+    n = size - 1;
+    // src[n] is the first byte left out: when it continues a character,
+    // cut before that character's first byte (at most 3 bytes back).
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(src[i]); };
+    size_t start = n;
+    while (start > 0 && n - start < 3 && (byte(start) & 0xC0) == 0x80) --start;
+    if (start < n && byte(start) >= 0xC0) n = start;
+  }
   if (n) std::memcpy(dst, src, n);
   dst[n] = '\0';
 }
@@ -841,8 +849,9 @@ int sys_map_service_get(const char *path, const std::vector<std::pair<std::strin
   if (body.too_large) {
     fprintf(stderr, "Answer of the map service is longer than %zu bytes\n", kMaxResponseBytes);
   } else if (res != CURLE_OK) {
+    fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(res));
     // The service named without the query, which carries the key.
-    fprintf(stderr, "curl_easy_perform() failed (%s%s): %s\n", sys_map_base_url(), path, curl_easy_strerror(res));
+    fprintf(stderr, "Map service request: %s%s\n", sys_map_base_url(), path);
   } else if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200) {
     fprintf(stderr, "Map service answered with HTTP status %ld\n", status);
   } else {

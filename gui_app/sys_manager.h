@@ -50,7 +50,8 @@ int sys_read_regular_file(const char *path, size_t max_bytes, std::string *text,
 // Fills every field with its default.
 void sys_set_default_parameters(ui_system_para_t *para);
 // Copies `src` into a text field of `size` bytes: cut at the first line
-// break and at size - 1 bytes, always zero-terminated.
+// break and at size - 1 bytes, always zero-terminated. A UTF-8 character
+// that does not fit whole is left out, never split.
 void sys_copy_text(char *dst, size_t size, const char *src);
 // Writes the 22 lines to a temporary file beside `path` (mode 0600) and
 // renames it over `path`; -1 when anything fails (the old file stays).

@@ -41,13 +41,3 @@ void ui_page_set_sound(int32_t value) {
   ui_system_para.sound = static_cast<uint16_t>(value);
   sys_set_volume(static_cast<int>(value));
 }
-
-lv_obj_t *ui_page_placeholder(const char *title, lv_event_cb_t gesture_cb) {
-  lv_obj_t *screen = ui_page_create_screen();
-  lv_obj_t *label = lv_label_create(screen);
-  lv_label_set_text(label, title);
-  lv_obj_align(label, LV_ALIGN_CENTER, 0, 0);
-  if (gesture_cb) lv_obj_add_event_cb(screen, gesture_cb, LV_EVENT_GESTURE, nullptr);
-  ui_page_load_screen(screen);
-  return screen;
-}

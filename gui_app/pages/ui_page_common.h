@@ -31,8 +31,3 @@ void ui_page_set_brightness(int32_t value);
 // A volume slider's release: the record's sound and the mixer take the
 // value, once per drag.
 void ui_page_set_sound(int32_t value);
-
-// The screen of a page still to come: its name in the middle, and
-// `gesture_cb` (may be null) handling its swipes. Built and loaded; returns
-// the screen.
-lv_obj_t *ui_page_placeholder(const char *title, lv_event_cb_t gesture_cb);

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                "Location information is empty. This might be due to an invalid or foreign IP address.\n", ""},
         IpCase{"nocity", -1, "东城区", "110101", "", ""},
         IpCase{"invalid", -1, "东城区", "110101", "Failed to parse JSON", ""},
-        IpCase{"othercert", -1, "东城区", "110101", "", "curl_easy_perform() failed ("},
+        IpCase{"othercert", -1, "东城区", "110101", "", "curl_easy_perform() failed: "},
         // A place the answer does not name is no success with an empty field.
         IpCase{"nullcity", -1, "东城区", "110101", "Location information has no city or adcode.\n", ""},
         IpCase{"emptycity", -1, "东城区", "110101", "Location information has no city or adcode.\n", ""},
@@ -133,8 +133,8 @@ TEST_F(Location, SlowAnswerIsCutAfterFiveSeconds) {
   start("slow");
   robot_test::Captured c = robot_test::capture([&] { EXPECT_EQ(-1, sys_get_auto_location_by_ip(&loc, "k1")); });
   EXPECT_NE(std::string::npos,
-            c.err.find("curl_easy_perform() failed (https://127.0.0.1:" + std::to_string(server->port()) +
-                       "/v3/ip): Timeout was reached"))
+            c.err.find("curl_easy_perform() failed: Timeout was reached\nMap service request: https://127.0.0.1:" +
+                       std::to_string(server->port()) + "/v3/ip\n"))
       << c.err;
   EXPECT_STREQ("东城区", loc.city);
 }
@@ -149,10 +149,11 @@ TEST_F(Location, KeyIsEscapedInTheQuery) {
 
 TEST_F(Location, NoServerFails) {
   robot_test::Captured c = robot_test::capture([&] { EXPECT_EQ(-1, sys_get_auto_location_by_ip(&loc, "k")); });
+  EXPECT_NE(std::string::npos, c.err.find("curl_easy_perform() failed: ")) << c.err;
   EXPECT_NE(std::string::npos,
-            c.err.find(std::string("curl_easy_perform() failed (") + getenv("ROBOT_MAP_BASE_URL") + "/v3/ip): "))
+            c.err.find(std::string("\nMap service request: ") + getenv("ROBOT_MAP_BASE_URL") + "/v3/ip\n"))
       << c.err;
-  // The key goes in the query, which the line leaves out.
+  // The key goes in the query, which the lines leave out.
   EXPECT_EQ(std::string::npos, c.err.find("key=")) << c.err;
 }
 

@@ -180,6 +180,15 @@ TEST(ParameterFile, LineBreakInATextIsNotWrittenAsANewLine) {
   EXPECT_STREQ("ab", field);
   sys_copy_text(field, sizeof(field), "abcdefghij");
   EXPECT_STREQ("abcdefg", field);
+  // A character that does not fit whole is left out: 7 bytes hold two of
+  // these three-byte characters, six letters but not the two-byte "é" after
+  // them, two letters and one four-byte character of two.
+  sys_copy_text(field, sizeof(field), "北京市");
+  EXPECT_STREQ("北京", field);
+  sys_copy_text(field, sizeof(field), "abcdef\xC3\xA9");
+  EXPECT_STREQ("abcdef", field);
+  sys_copy_text(field, sizeof(field), "ab\xF0\x9F\x98\x80\xF0\x9F\x98\x80");
+  EXPECT_STREQ("ab\xF0\x9F\x98\x80", field);
 }
 
 TEST(ParameterFile, FailedSaveReportsAndKeepsTheOldFile) {

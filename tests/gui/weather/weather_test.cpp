@@ -91,14 +91,14 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, WeatherQuery,
     testing::Values(QueryCase{"normal", 0, {"晴", "27", "62", "5"}, "", ""},
                     QueryCase{"nowind", 0, {"晴", "27", "62", "N/A"}, "", ""},
-                    // Cut to 31 bytes: ten characters and the first byte of the eleventh.
-                    QueryCase{"longtext", 0, {"雷阵雨并伴有冰雹雷阵\xE9", "27", "62", "5"}, "", ""},
+                    // Cut to the ten characters that fit 31 bytes whole.
+                    QueryCase{"longtext", 0, {"雷阵雨并伴有冰雹雷阵", "27", "62", "5"}, "", ""},
                     QueryCase{"emptylives", -1, kBefore, "", ""},
                     QueryCase{"notarray", -1, kBefore, "", ""},
                     QueryCase{"invalid", -1, kBefore, "Failed to parse JSON", ""},
                     QueryCase{"notfound", -1, kBefore, "", ""},
                     QueryCase{"oversized", -1, kBefore, "", "longer than 65536 bytes"},
-                    QueryCase{"slow", -1, kBefore, "", "/v3/weather/weatherInfo): Timeout was reached"}),
+                    QueryCase{"slow", -1, kBefore, "", "curl_easy_perform() failed: Timeout was reached\n"}),
     [](const testing::TestParamInfo<QueryCase> &i) { return std::string(i.param.mode); });
 
 TEST_F(Weather, AreaCodeAndKeyAreEscaped) {
@@ -113,7 +113,10 @@ TEST_F(Weather, AreaCodeAndKeyAreEscaped) {
 TEST_F(Weather, NoServerFails) {
   weather_info_t w = kBefore;
   robot_test::Captured got = robot_test::capture([&] { EXPECT_EQ(-1, get_weather_info_by_adcode("440305", &w)); });
-  EXPECT_NE(std::string::npos, got.err.find("curl_easy_perform() failed (")) << got.err;
+  EXPECT_NE(std::string::npos, got.err.find("curl_easy_perform() failed: ")) << got.err;
+  EXPECT_NE(std::string::npos, got.err.find("Map service request: " + std::string(getenv("ROBOT_MAP_BASE_URL")) +
+                                            "/v3/weather/weatherInfo\n"))
+      << got.err;
   EXPECT_STREQ("old", w.weather);
 }
 
