@@ -1,5 +1,8 @@
 #include "ui_CalendarPage.h"
 
+#include <algorithm>
+#include <string>
+
 #include "ui.h"
 #include "ui_assets.h"
 #include "ui_page_common.h"
@@ -7,6 +10,24 @@
 namespace {
 
 const char *day_names[7] = {"日", "一", "二", "三", "四", "五", "六"};
+
+// The years the clock can show, newest first. The clock starts from 1970 (a
+// board whose clock was never set shows it; setting the time refuses earlier
+// years), and SNTP's 32-bit second count, read past its 2036 wrap, ends in
+// February 2106; the time settings only set years in between. A clock outside
+// them all the same still finds its year in the list.
+constexpr int kFirstYear = 2106;
+constexpr int kLastYear = 1970;
+
+std::string year_list(int year) {
+  const int first = std::max(kFirstYear, year);
+  std::string list;
+  for (int y = first; y >= std::min(kLastYear, year); --y) {
+    if (y != first) list += '\n';
+    list += std::to_string(y);
+  }
+  return list;
+}
 
 }  // namespace
 
@@ -30,6 +51,9 @@ void ui_CalendarPage_init(void) {
 
   lv_obj_t *header = lv_calendar_header_dropdown_create(calendar);
   lv_obj_set_style_text_font(header, &lv_font_montserrat_14, 0);
+  lv_calendar_header_dropdown_set_year_list(calendar, year_list(year).c_str());
+  // The new list's selection follows the shown date once it is shown again.
+  lv_calendar_set_showed_date(calendar, static_cast<uint32_t>(year), static_cast<uint32_t>(month));
 
   lv_obj_add_event_cb(screen, ui_page_swipe_back_cb, LV_EVENT_GESTURE, nullptr);
   ui_page_load_screen(screen);

@@ -16,6 +16,10 @@ class Calendar : public PageFixture {
   // Start-up sets the clock from the parameter file; the test's date comes after.
   void open(int year = 2025, int month = 1, int day = 1, int hour = 12, int minute = 0) {
     start();
+    reopen(year, month, day, hour, minute);
+  }
+  // Sets the clock and opens the page again.
+  void reopen(int year, int month, int day, int hour = 12, int minute = 0) {
     set_clock(year, month, day, hour, minute, 0);
     open_page("CalendarPage");
     ASSERT_EQ("CalendarPage", current_page());
@@ -36,6 +40,33 @@ class Calendar : public PageFixture {
     for (const std::string &c : cells())
       if (c == text) return true;
     return false;
+  }
+  lv_obj_t *year_dropdown() {
+    lv_obj_t *header = find([](lv_obj_t *o) { return lv_obj_check_type(o, &lv_calendar_header_dropdown_class); });
+    return header ? lv_obj_get_child(header, 0) : nullptr;
+  }
+  std::string selected_year() {
+    char buf[8] = "";
+    lv_dropdown_get_selected_str(year_dropdown(), buf, sizeof(buf));
+    return buf;
+  }
+  // Opens the year list and taps the row of `year`, as a finger would.
+  void pick_year(int year) {
+    lv_obj_t *dd = year_dropdown();
+    tap(dd);
+    lv_obj_t *list = lv_dropdown_get_list(dd);
+    ASSERT_NE(nullptr, list);
+    const int32_t row = lv_dropdown_get_option_index(dd, std::to_string(year).c_str());
+    ASSERT_GE(row, 0) << year << " is not in the list";
+    const lv_font_t *font = lv_obj_get_style_text_font(list, LV_PART_MAIN);
+    const int32_t line = lv_font_get_line_height(font);
+    const int32_t pitch = line + lv_obj_get_style_text_line_space(list, LV_PART_MAIN);
+    lv_obj_scroll_to_y(list, row * pitch, LV_ANIM_OFF);
+    lv_obj_update_layout(list);
+    lv_area_t la;
+    lv_obj_get_coords(lv_obj_get_child(list, 0), &la);
+    tap(la.x1 + 10, la.y1 + row * pitch + line / 2);
+    run(50);
   }
   lv_obj_t *calendar = nullptr;
 };
@@ -68,16 +99,37 @@ TEST_F(Calendar, OpensOnTodaysMonthInChineseMode) {
   save_png("calendar_2025_01");
 }
 
+TEST_F(Calendar, YearListHoldsTheClocksYearAndPicksIt) {
+  open();
+  // Years a set clock reaches: the never-set board, this year, SNTP's last.
+  for (int year : {1970, 2106, 2026}) {
+    SCOPED_TRACE(year);
+    swipe(LV_DIR_RIGHT);
+    reopen(year, 3, 15);
+    EXPECT_EQ(std::to_string(year), selected_year());
+    EXPECT_EQ(year, static_cast<int>(lv_calendar_get_showed_date(calendar)->year));
+  }
+  const std::string opts = lv_dropdown_get_options(year_dropdown());
+  EXPECT_EQ("2106\n2105", opts.substr(0, 9));
+  EXPECT_EQ("1971\n1970", opts.substr(opts.size() - 9));
+
+  pick_year(2025);
+  EXPECT_EQ(2025, static_cast<int>(lv_calendar_get_showed_date(calendar)->year));
+  EXPECT_EQ(3, static_cast<int>(lv_calendar_get_showed_date(calendar)->month));
+  EXPECT_EQ("2025", selected_year());
+  pick_year(2026);
+  EXPECT_EQ(2026, static_cast<int>(lv_calendar_get_showed_date(calendar)->year));
+  EXPECT_EQ("2026", selected_year());
+  save_png("calendar_2026_03");
+}
+
 TEST_F(Calendar, TodayFollowsTheClockAtEachOpening) {
   open(2024, 2, 29, 23, 59);
   EXPECT_EQ(29, lv_calendar_get_today_date(calendar)->day);
   EXPECT_EQ(2, lv_calendar_get_showed_date(calendar)->month);
   swipe(LV_DIR_RIGHT);
   ASSERT_EQ("HomePage", current_page());
-  set_clock(2024, 3, 1, 0, 0, 30);
-  open_page("CalendarPage");
-  calendar = find([](lv_obj_t *o) { return lv_obj_check_type(o, &lv_calendar_class); });
-  ASSERT_NE(nullptr, calendar);
+  reopen(2024, 3, 1, 0, 0);
   EXPECT_EQ(3, lv_calendar_get_showed_date(calendar)->month);
   EXPECT_EQ(1, lv_calendar_get_today_date(calendar)->day);
 }

@@ -581,6 +581,35 @@ TEST_F(Widgets, CalendarHeaderDropdownsChangeTheShownMonth)
     EXPECT_EQ(lv_dropdown_get_selected(month_dd), 11u);
 }
 
+TEST_F(Widgets, CalendarHeaderYearListIsCopiedAndFollowsTheNextShownDate)
+{
+    lv_obj_t * cal = lv_calendar_create(scr);
+    lv_obj_set_size(cal, 320, 240);
+    lv_calendar_set_showed_date(cal, 2026, 3);
+    lv_obj_t * header = lv_calendar_header_dropdown_create(cal);
+    lv_obj_t * year_dd = lv_obj_get_child(header, 0);
+    char buf[8];
+    // The default years run 2025 down to 1901: a later year wraps to the last row.
+    EXPECT_EQ(lv_dropdown_get_option_count(year_dd), 125u);
+    lv_dropdown_get_selected_str(year_dd, buf, sizeof(buf));
+    EXPECT_STREQ(buf, "1901");
+
+    char list[] = "2030\n2029\n2028\n2027\n2026\n2025";
+    lv_calendar_header_dropdown_set_year_list(cal, list);
+    list[3] = '9'; // the drop-down keeps its own copy
+    EXPECT_STREQ(lv_dropdown_get_options(year_dd), "2030\n2029\n2028\n2027\n2026\n2025");
+    EXPECT_EQ(lv_dropdown_get_selected(year_dd), 0u); // until the calendar shows a date
+    lv_calendar_set_showed_date(cal, 2026, 3);
+    lv_dropdown_get_selected_str(year_dd, buf, sizeof(buf));
+    EXPECT_STREQ(buf, "2026");
+
+    // Picking a row shows the year that many below the list's first one.
+    lv_dropdown_set_selected(year_dd, 1);
+    lv_obj_send_event(year_dd, LV_EVENT_VALUE_CHANGED, NULL);
+    EXPECT_EQ(lv_calendar_get_showed_date(cal)->year, 2029);
+    EXPECT_EQ(lv_calendar_get_showed_date(cal)->month, 3);
+}
+
 // ----------------------------------------------------------------- canvas
 
 TEST_F(Widgets, CanvasLinesThroughALayer)

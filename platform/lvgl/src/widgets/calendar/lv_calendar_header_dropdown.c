@@ -5,8 +5,6 @@
 #include "../dropdown/lv_dropdown.h"
 #include "../../../lvgl.h"
 
-#include <stdlib.h>
-
 static void header_constructor(const lv_obj_class_t * class_p, lv_obj_t * obj);
 static void year_event_cb(lv_event_t * e);
 static void month_event_cb(lv_event_t * e);
@@ -24,19 +22,21 @@ const lv_obj_class_t lv_calendar_header_dropdown_class = {
 static const char month_list[] =
     "01\n02\n03\n04\n05\n06\n07\n08\n09\n10\n11\n12";
 
-/* 2099 down to 1901: the years of the Chinese calendar table */
-static char default_year_list[199 * 5];
+/* The years offered until the application sets a list: 2025 down to 1901 */
+#define DEFAULT_FIRST_YEAR 2025
+#define DEFAULT_LAST_YEAR 1901
+static char default_year_list[(DEFAULT_FIRST_YEAR - DEFAULT_LAST_YEAR + 1) * 5];
 
 static const char * get_default_year_list(void)
 {
     if(default_year_list[0] == '\0') {
         char * w = default_year_list;
-        for(int y = 2099; y >= 1901; y--) {
+        for(int y = DEFAULT_FIRST_YEAR; y >= DEFAULT_LAST_YEAR; y--) {
             w[0] = (char)('0' + y / 1000);
             w[1] = (char)('0' + (y / 100) % 10);
             w[2] = (char)('0' + (y / 10) % 10);
             w[3] = (char)('0' + y % 10);
-            w[4] = y > 1901 ? '\n' : '\0';
+            w[4] = y > DEFAULT_LAST_YEAR ? '\n' : '\0';
             w += 5;
         }
     }
@@ -53,17 +53,23 @@ static lv_obj_t * month_dropdown(lv_obj_t * header)
     return lv_obj_get_child(header, 1);
 }
 
-/* Select the shown year and month in the two lists. */
+/* The year list's first year: its first four characters are read as digits.
+ * The list runs down from it, one year a row. */
+static uint32_t first_year(lv_obj_t * year_dd)
+{
+    const char * y = lv_dropdown_get_options(year_dd);
+    return (uint32_t)(y[0] - '0') * 1000u + (uint32_t)(y[1] - '0') * 100u + (uint32_t)(y[2] - '0') * 10u +
+           (uint32_t)(y[3] - '0');
+}
+
+/* Select the shown year and month in the two lists. A year after the list's
+ * first one wraps to a huge row, which the drop-down takes as its last. */
 static void refresh(lv_obj_t * header)
 {
     lv_obj_t * calendar = lv_obj_get_parent(header);
     const lv_calendar_date_t * d = lv_calendar_get_showed_date(calendar);
     lv_obj_t * year_dd = year_dropdown(header);
-    int32_t first_year = atoi(lv_dropdown_get_options(year_dd));
-    int32_t idx = first_year - d->year;
-    if(idx >= 0 && idx < (int32_t)lv_dropdown_get_option_count(year_dd)) {
-        lv_dropdown_set_selected(year_dd, (uint32_t)idx);
-    }
+    lv_dropdown_set_selected(year_dd, first_year(year_dd) - d->year);
     lv_dropdown_set_selected(month_dropdown(header), d->month - 1u);
 }
 
@@ -96,14 +102,16 @@ lv_obj_t * lv_calendar_header_dropdown_create(lv_obj_t * parent)
     return obj;
 }
 
+/* The list is copied. The selection goes to the list's first row and moves to
+ * the shown year only when the calendar next shows a date. */
 void lv_calendar_header_dropdown_set_year_list(lv_obj_t * parent, const char * years_list)
 {
     uint32_t n = lv_obj_get_child_count(parent);
     for(uint32_t i = 0; i < n; i++) {
         lv_obj_t * child = lv_obj_get_child(parent, (int32_t)i);
         if(lv_obj_check_type(child, &lv_calendar_header_dropdown_class)) {
-            lv_dropdown_set_options_static(year_dropdown(child), years_list);
-            refresh(child);
+            lv_dropdown_set_options(year_dropdown(child), years_list);
+            lv_obj_invalidate(parent);
             return;
         }
     }
@@ -113,10 +121,8 @@ static void year_event_cb(lv_event_t * e)
 {
     lv_obj_t * dd = lv_event_get_current_target(e);
     lv_obj_t * calendar = lv_event_get_user_data(e);
-    char buf[8];
-    lv_dropdown_get_selected_str(dd, buf, sizeof(buf));
     const lv_calendar_date_t * d = lv_calendar_get_showed_date(calendar);
-    lv_calendar_set_showed_date(calendar, (uint32_t)atoi(buf), d->month);
+    lv_calendar_set_showed_date(calendar, first_year(dd) - lv_dropdown_get_selected(dd), d->month);
 }
 
 static void month_event_cb(lv_event_t * e)

@@ -17,7 +17,8 @@ extern const lv_obj_class_t lv_calendar_header_dropdown_class;
 /** Create the header on top of the calendar `parent`. */
 lv_obj_t * lv_calendar_header_dropdown_create(lv_obj_t * parent);
 
-/** Set the years offered, newest first, one per line ("2030\n2029\n..."); only the pointer is kept. */
+/** Set the years offered by the drop-down header of the calendar `parent`, newest first, one per
+ *  line ("2030\n2029\n..."); the text is copied. */
 void lv_calendar_header_dropdown_set_year_list(lv_obj_t * parent, const char * years_list);
 
 #ifdef __cplusplus
