@@ -110,7 +110,16 @@ struct rga_symbols {
 
 }  // namespace
 
-class rkaiq_library_loader : public library_loader<rkaiq_symbols> {
+// The ISP control library reads HDR_MODE from the environment.  It is set
+// here, while the process still has one thread (a setenv while other threads
+// read the environment is a data race), and never changed later.
+struct hdr_mode_setting {
+  hdr_mode_setting() {
+    if (get_device_model()) setenv("HDR_MODE", "0", 1);
+  }
+};
+
+class rkaiq_library_loader : hdr_mode_setting, public library_loader<rkaiq_symbols> {
  public:
   rkaiq_library_loader() : library_loader("librkaiq.so", "/oem/usr/lib/librkaiq.so") {}
 };
@@ -390,7 +399,6 @@ int capture_v4l2_rk_aiq_impl::open(int width, int height) {
     std::fprintf(stderr, "%s no supported pixel format or size\n", devpath.c_str());
     return fail();
   }
-  setenv("HDR_MODE", "0", 1);
   if (start_isp() != 0 || set_format(width, height) != 0 || set_frame_interval() != 0 ||
       setup_buffers() != 0)
     return fail();

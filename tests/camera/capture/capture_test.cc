@@ -7,16 +7,48 @@
 #include <linux/dma-heap.h>
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <opencv2/imgproc.hpp>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "capture_v4l2_rk_aiq.h"
 #include "fake_v4l2.h"
 #include "isp_standin.h"
 #include "sys_calls.h"
 #include "videocapture.h"
+
+// The names that setenv() was given while a test watched (this definition
+// takes the place of the C library's for the whole executable).
+class EnvWrites {
+ public:
+  void watch(bool on) { watching_ = on; }
+  void record(const char* name) {
+    if (!watching_) return;
+    std::lock_guard<std::mutex> g(lock_);
+    names_.emplace_back(name);
+  }
+  std::vector<std::string> names() {
+    std::lock_guard<std::mutex> g(lock_);
+    return names_;
+  }
+
+ private:
+  std::atomic<bool> watching_{false};
+  std::mutex lock_;
+  std::vector<std::string> names_;
+};
+EnvWrites env_writes;
+
+extern "C" int setenv(const char* name, const char* value, int overwrite) noexcept {
+  using setenv_fn = int (*)(const char*, const char*, int);
+  static const auto libc_setenv = reinterpret_cast<setenv_fn>(dlsym(RTLD_NEXT, "setenv"));
+  env_writes.record(name);
+  return libc_setenv(name, value, overwrite);
+}
 
 namespace {
 
@@ -66,7 +98,6 @@ class IspBackend : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(aicam::capture_v4l2_rk_aiq::supported());
     standin<rkaiq_standin_reset_fn>("librkaiq.so", "rkaiq_standin_reset")();
-    unsetenv("HDR_MODE");
   }
   // Opens for 640 x 480 and starts streaming, dropping the messages.
   static void open_streaming(aicam::capture_v4l2_rk_aiq& cap) {
@@ -90,8 +121,15 @@ TEST_F(IspBackend, OpensReadsCroppedFramesAndCloses) {
   fake.script.frame = nv21_fixture(864, 480);
   aicam::capture_v4l2_rk_aiq cap;
   CaptureStderr();
+  env_writes.watch(true);
   ASSERT_EQ(cap.open(640, 480, 30), 0);
+  env_writes.watch(false);
   std::string err = GetCapturedStderr();
+  // The ISP's HDR_MODE was set before main, while the process had one
+  // thread; opening (on the camera's thread) writes no environment.
+  EXPECT_EQ(env_writes.names(), std::vector<std::string>{});
+  ASSERT_NE(std::getenv("HDR_MODE"), nullptr);
+  EXPECT_STREQ(std::getenv("HDR_MODE"), "0");
   std::string dev = aicam::fs_path("/dev/video2");
   EXPECT_EQ(fake.device_path, dev);
   EXPECT_NE(err.find("   devpath = " + dev + "\n   driver = rkisp_v6\n   card = rkisp_mainpath\n"
@@ -112,8 +150,6 @@ TEST_F(IspBackend, OpensReadsCroppedFramesAndCloses) {
   EXPECT_EQ(cap.get_width(), 640);
   EXPECT_EQ(cap.get_height(), 480);
   EXPECT_FLOAT_EQ(cap.get_fps(), 30.f);
-  ASSERT_NE(std::getenv("HDR_MODE"), nullptr);
-  EXPECT_STREQ(std::getenv("HDR_MODE"), "0");
 
   ASSERT_EQ(cap.start_streaming(), 0);
   std::vector<uint8_t> bgr(640 * 480 * 3, 0xee);
