@@ -1,9 +1,10 @@
 #include "postprocess.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <set>
+#include <map>
 
 namespace {
 
@@ -154,6 +155,32 @@ int process_i8_rv1106(const int8_t* input, const int* anchor_wh, int grid_h, int
   return validCount;
 }
 
+int keep_best_candidates(int max_count, std::vector<float>& boxes, std::vector<float>& scores,
+                         std::vector<int>& classIds) {
+  const int count = static_cast<int>(scores.size());
+  if (count <= max_count) return count;
+  // The best max_count scores; of equal scores the earlier candidate.
+  std::vector<int> kept(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) kept[static_cast<size_t>(i)] = i;
+  auto better = [&scores](int a, int b) {
+    return scores[static_cast<size_t>(a)] > scores[static_cast<size_t>(b)] ||
+           (scores[static_cast<size_t>(a)] == scores[static_cast<size_t>(b)] && a < b);
+  };
+  std::nth_element(kept.begin(), kept.begin() + (max_count - 1), kept.end(), better);
+  kept.resize(static_cast<size_t>(max_count));
+  std::sort(kept.begin(), kept.end());  // back in decoding order
+  for (size_t to = 0; to < kept.size(); ++to) {
+    const size_t from = static_cast<size_t>(kept[to]);
+    for (size_t v = 0; v < 4; ++v) boxes[to * 4 + v] = boxes[from * 4 + v];
+    scores[to] = scores[from];
+    classIds[to] = classIds[from];
+  }
+  boxes.resize(static_cast<size_t>(max_count) * 4);
+  scores.resize(static_cast<size_t>(max_count));
+  classIds.resize(static_cast<size_t>(max_count));
+  return max_count;
+}
+
 int post_process(rknn_app_context_t* app_ctx, void* outputs, float conf_threshold,
                  float nms_threshold, object_detect_result_list* od_results) {
   auto** mems = static_cast<rknn_tensor_mem**>(outputs);
@@ -177,13 +204,26 @@ int post_process(rknn_app_context_t* app_ctx, void* outputs, float conf_threshol
                                     conf_threshold, attr.zp, attr.scale);
   }
   if (validCount <= 0) return 0;
+  validCount = keep_best_candidates(OBJ_CANDIDATE_MAX, filterBoxes, objProbs, classId);
 
   std::vector<int> indexArray;
   for (int i = 0; i < validCount; ++i) indexArray.push_back(i);
   quick_sort_indice_inverse(objProbs, 0, validCount - 1, indexArray);
 
-  std::set<int> class_set(classId.begin(), classId.end());
-  for (int c : class_set) nms(validCount, filterBoxes, classId, indexArray, c, nms_threshold);
+  // Suppression within each class, over that class's candidates alone (in
+  // score order), so the work is bounded by the candidates, not by their
+  // count times the number of classes.
+  std::map<int, std::vector<int>> positions_of_class;
+  for (int k = 0; k < validCount; ++k) positions_of_class[classId[indexArray[k]]].push_back(k);
+  for (const auto& entry : positions_of_class) {
+    const std::vector<int>& positions = entry.second;
+    std::vector<int> order;
+    order.reserve(positions.size());
+    for (int k : positions) order.push_back(indexArray[k]);
+    nms(static_cast<int>(order.size()), filterBoxes, classId, order, entry.first, nms_threshold);
+    for (size_t i = 0; i < order.size(); ++i)
+      if (order[i] == -1) indexArray[positions[i]] = -1;
+  }
 
   int last_count = 0;
   od_results->count = 0;

@@ -12,6 +12,10 @@
 #define OBJ_NAME_MAX_SIZE 64
 #define OBJ_NUMB_MAX_SIZE 128
 #define OBJ_CLASS_NUM 80
+// Candidates of one frame that go on to sorting and suppression: the best
+// ones, so that a frame in which every anchor passes the threshold costs
+// about what a busy ordinary one does.
+#define OBJ_CANDIDATE_MAX 1024
 #define NMS_THRESH 0.45
 #define BOX_THRESH 0.25
 #define PROP_BOX_SIZE (5 + OBJ_CLASS_NUM)
@@ -54,6 +58,10 @@ int nms(int validCount, std::vector<float>& outputLocations, std::vector<int> cl
         std::vector<int>& order, int filterId, float threshold);
 void quick_sort_indice_inverse(std::vector<float>& input, int left, int right,
                                std::vector<int>& indices);
+// Keeps the max_count best candidates (of equal scores the earlier ones) in
+// their order and drops the rest; returns how many are left.
+int keep_best_candidates(int max_count, std::vector<float>& boxes, std::vector<float>& scores,
+                         std::vector<int>& classIds);
 int process_i8_rv1106(const int8_t* input, const int* anchor, int grid_h, int grid_w,
                       int stride, std::vector<float>& boxes, std::vector<float>& boxScores,
                       std::vector<int>& classId, float threshold, int32_t zp, float scale);

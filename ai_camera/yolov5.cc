@@ -31,8 +31,9 @@ bool is_8bit(rknn_tensor_type t) { return t == RKNN_TENSOR_INT8 || t == RKNN_TEN
 
 // The camera worker and the post-processing rely on this shape: one 8-bit
 // 640 x 640 x 3 input and three affine-quantised INT8 outputs (the only kind
-// the post-processing decodes) of 255 channels, each one grid no larger than
-// the input, whose memories hold the whole grid.
+// the post-processing decodes) of 255 channels, each one grid of at most one
+// cell per kModelMinStride input pixels each way, whose memories hold the
+// whole grid.
 bool model_shape_supported(const rknn_input_output_num& io, const rknn_tensor_attr* in,
                            const rknn_tensor_attr* out) {
   if (io.n_input != 1 || io.n_output != 3) return false;
@@ -45,8 +46,8 @@ bool model_shape_supported(const rknn_input_output_num& io, const rknn_tensor_at
   for (uint32_t i = 0; i < 3; ++i) {
     const rknn_tensor_attr& o = out[i];
     if (o.n_dims != 4 || o.dims[0] != 1 || o.dims[3] != 255 || o.dims[1] == 0 ||
-        o.dims[2] == 0 || o.dims[1] > static_cast<uint32_t>(kModelInputHeight) ||
-        o.dims[2] > static_cast<uint32_t>(kModelInputWidth))
+        o.dims[2] == 0 || o.dims[1] > static_cast<uint32_t>(kModelInputWidth / kModelMinStride) ||
+        o.dims[2] > static_cast<uint32_t>(kModelInputHeight / kModelMinStride))
       return false;
     if (o.type != RKNN_TENSOR_INT8 || o.qnt_type != RKNN_TENSOR_QNT_AFFINE_ASYMMETRIC) return false;
     if (static_cast<uint64_t>(o.dims[1]) * o.dims[2] * 255 > o.size_with_stride) return false;
@@ -134,8 +135,9 @@ int init_yolov5_model(const char* model_path, rknn_app_context_t* app_ctx) {
   }
   if (!model_shape_supported(io_num, input_attrs, output_attrs)) {
     std::printf("unsupported model: input must be %d x %d x %d 8-bit NHWC, outputs affine INT8 "
-                "with 255 channels on a grid no larger than the input\n",
-                kModelInputHeight, kModelInputWidth, kModelInputChannels);
+                "with 255 channels on grids of at most %d x %d\n",
+                kModelInputHeight, kModelInputWidth, kModelInputChannels,
+                kModelInputHeight / kModelMinStride, kModelInputWidth / kModelMinStride);
     undo_load(ctx, app_ctx, input_attrs, output_attrs);
     return -1;
   }

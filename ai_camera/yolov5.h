@@ -24,6 +24,10 @@ typedef struct {
 constexpr int kModelInputWidth = 640;
 constexpr int kModelInputHeight = 640;
 constexpr int kModelInputChannels = 3;
+// The finest output grid a model may have: one cell per 8 x 8 input pixels,
+// YOLOv5's finest stride.  It bounds the post-processing's work per frame
+// (every anchor of every grid is looked at).
+constexpr int kModelMinStride = 8;
 
 void dump_tensor_attr(rknn_tensor_attr* attr);
 int init_yolov5_model(const char* model_path, rknn_app_context_t* app_ctx);

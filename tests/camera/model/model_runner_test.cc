@@ -180,6 +180,10 @@ TEST_F(ModelRunner, RefusesModelsOfAnotherShape) {
        in + o0 + o1 + "output c 1,20,20,255 INT16 NHWC AFFINE -128 0.0039\n"},
       {"grid wider than the input",
        in + o0 + o1 + "output c 1,20,641,255 INT8 NHWC AFFINE -128 0.0039\n"},
+      // One cell per input pixel: 1.2 million anchors to decode per frame.
+      {"grids of 640 x 640",
+       in + "output a 1,640,640,255 INT8 NHWC AFFINE -128 0.0039\n" + o1 + o2},
+      {"grid finer than 8 pixels a cell", in + "output a 1,81,80,255 INT8 NHWC AFFINE -128 0.0039\n" + o1 + o2},
       // 1024 x 640 x 255 bytes: 167 MB for one output.
       {"grid taller than the input",
        in + o0 + o1 + "output c 1,1024,640,255 INT8 NHWC AFFINE -128 0.0039\n"},

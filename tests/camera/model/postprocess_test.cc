@@ -45,6 +45,9 @@ class Outputs {
     p[0] = x, p[1] = y, p[2] = w, p[3] = h, p[4] = obj;
     p[5 + cls] = cls_value;
   }
+  void fill(int8_t q) {
+    for (auto& d : data_) std::fill(d.begin(), d.end(), q);
+  }
   int8_t* at(int b, int row, int col, int a) {
     size_t grid = attrs_[b].dims[1];
     return data_[b].data() + 255 * (static_cast<size_t>(row) * grid + col) + 85 * a;
@@ -182,6 +185,35 @@ TEST(PostProcess, KeepsAtMost128ResultsOfTheHighestScores) {
                      deqnt_affine_to_f32(127, kZp, kScale));
   std::sort(scores.begin(), scores.end(), std::greater<float>());
   for (int i = 0; i < 128; ++i) EXPECT_FLOAT_EQ(r.results[i].prop, scores[static_cast<size_t>(i)]);
+}
+
+TEST(PostProcess, SortsAndSuppressesOnlyTheBestCandidates) {
+  // The best scores stay in their order; of equal scores the earlier ones.
+  std::vector<float> boxes(5 * 4), scores = {0.3f, 0.9f, 0.5f, 0.9f, 0.5f};
+  for (size_t i = 0; i < boxes.size(); ++i) boxes[i] = static_cast<float>(i);
+  std::vector<int> classes = {0, 1, 2, 3, 4};
+  EXPECT_EQ(keep_best_candidates(3, boxes, scores, classes), 3);
+  EXPECT_EQ(scores, (std::vector<float>{0.9f, 0.5f, 0.9f}));
+  EXPECT_EQ(classes, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(boxes, (std::vector<float>{4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
+
+  // Every anchor passes with one tied score (25,200 candidates): the frame
+  // gives what a frame holding only the first OBJ_CANDIDATE_MAX of them, in
+  // decoding order, gives.
+  Outputs all;
+  all.fill(127);
+  Outputs first;
+  for (int n = 0; n < OBJ_CANDIDATE_MAX; ++n) {
+    int8_t* p = first.at(0, n / 240, n / 3 % 80, n % 3);
+    std::fill(p, p + 85, 127);
+  }
+  object_detect_result_list got = all.run(), want = first.run();
+  ASSERT_EQ(got.count, want.count);
+  EXPECT_EQ(got.count, 128);
+  for (int i = 0; i < want.count; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(std::memcmp(&got.results[i], &want.results[i], sizeof got.results[i]), 0);
+  }
 }
 
 TEST(PostProcess, ClampsBoxesToTheModelSize) {
