@@ -97,14 +97,16 @@ void VideoCapture::release() {
   impl->fps = 30;
 }
 
-VideoCapture& VideoCapture::operator>>(cv::Mat& image) {
-  if (!impl->is_opened) return *this;
+bool VideoCapture::read(cv::Mat& image) {
+  if (!impl->is_opened) return false;
   image.create(impl->height, impl->width, CV_8UC3);
   if (!image.isContinuous()) image = cv::Mat(impl->height, impl->width, CV_8UC3);
-  if (capture_v4l2_rk_aiq::supported())
-    impl->cap.read_frame(image.data);
-  else
-    impl->plain.read_frame(image.data);
+  if (capture_v4l2_rk_aiq::supported()) return impl->cap.read_frame(image.data) == 0;
+  return impl->plain.read_frame(image.data) == 0;
+}
+
+VideoCapture& VideoCapture::operator>>(cv::Mat& image) {
+  read(image);
   return *this;
 }
 

@@ -22,6 +22,11 @@ class VideoCapture {
   bool open(int index);
   bool isOpened() const;
   void release();
+  // Reads one frame into image (sized to the delivered frame); false when
+  // nothing is open or the back end gave no frame (the image then holds
+  // whatever the back end left in it).
+  bool read(cv::Mat& image);
+  // read() without its result.
   VideoCapture& operator>>(cv::Mat& image);
   bool set(int propId, double value);
   double get(int propId) const;

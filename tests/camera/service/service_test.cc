@@ -2,6 +2,7 @@
 // source, the NPU runtime stand-in and a stand-in model with one object.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../aichat/transport/TestUtil.h"
 #include "../model/model_files.h"
 #include "ai_camera.h"
 #include "camera_worker.h"
@@ -227,6 +229,48 @@ TEST_F(Service, StatusFollowsTheWorker) {
   EXPECT_EQ(stop_ai_camera(), 0);
   EXPECT_EQ(get_ai_camera_status(), AI_CAMERA_NOT_RUNNING);
   GetCapturedStdout();
+}
+
+// stop_ai_camera's result; a stop still blocked after a minute ends the
+// test process as a failure.
+int stop_or_die() {
+  int result = 0;
+  testutil::TimeOrDie([&] { result = stop_ai_camera(); }, std::chrono::seconds(60));
+  return result;
+}
+
+// Opening a FIFO for reading blocks until a writer comes: such a source is
+// refused without being opened, and the camera counts as not found.
+TEST_F(Service, ASourceThatIsNoFileIsRefusedWithoutBlocking) {
+  const std::string fifo = dir_.path() + "/fifo";
+  const std::string fifo_image = dir_.path() + "/fifo_000.png";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(fifo_image.c_str(), 0600), 0);
+  for (const std::string& source : {fifo, dir_.path() + "/fifo_%03d.png"}) {
+    SCOPED_TRACE(source);
+    setenv("ROBOT_CAMERA_SOURCE", source.c_str(), 1);
+    CaptureStdout();
+    ASSERT_EQ(start_ai_camera(model_.c_str()), 0);
+    EXPECT_EQ(wait_status(AI_CAMERA_NO_CAMERA), AI_CAMERA_NO_CAMERA);
+    EXPECT_EQ(stop_or_die(), 0);
+    GetCapturedStdout();
+  }
+}
+
+// Output grids of 640 x 640 with an object in every cell: 3.7 million
+// candidates a frame.  Such a model is refused; the worker ends at once.
+TEST_F(Service, AModelWithHugeOutputGridsIsRefused) {
+  std::string huge;
+  for (const char* name : {"a", "b", "c"})
+    huge += std::string("output ") + name + " 1,640,640,255 INT8 NHWC AFFINE -128 0.00390625\n";
+  const std::string model = dir_.write(
+      "huge.rknn", "input images 1,640,640,3 INT8 NHWC AFFINE -128 0.003921569\n" + huge +
+                       "fill 127\n");
+  CaptureStdout();
+  ASSERT_EQ(start_ai_camera(model.c_str()), 0);
+  EXPECT_EQ(wait_status(AI_CAMERA_NO_MODEL), AI_CAMERA_NO_MODEL);
+  EXPECT_EQ(stop_or_die(), 0);
+  EXPECT_NE(GetCapturedStdout().find("unsupported model"), std::string::npos);
 }
 
 TEST_F(Service, RepeatedStartStopLeavesNothingBehind) {
