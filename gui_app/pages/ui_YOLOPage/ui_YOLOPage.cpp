@@ -111,9 +111,10 @@ void ui_YOLOPage_deinit(void) {
     timer = nullptr;
   }
   _ai_camera_deinit();
-  // The screen is still drawn during the page transition: it must not
-  // show the picture once it is freed.
-  if (img_cam) lv_image_set_src(img_cam, nullptr);
+  // The screen is still drawn during the page transition: the image goes
+  // with the picture, so nothing shows the freed buffer or an image
+  // without a source.
+  if (img_cam) lv_obj_delete(img_cam);
   img_cam = nullptr;
   free(const_cast<uint8_t *>(img_dsc.data));
   img_dsc.data = nullptr;

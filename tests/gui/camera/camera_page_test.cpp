@@ -104,9 +104,12 @@ TEST_F(Camera, LeavingStopsTheCameraAndASecondVisitStartsItAgain) {
   open();
   ASSERT_TRUE(run_until_status(AI_CAMERA_PICTURES));
   // The old screen is still drawn during the transition after the picture
-  // is freed: it shows no picture then.
+  // is freed: it shows no picture then, nor an image the graphics library
+  // warns about.
   swipe(LV_DIR_RIGHT);
+  run(300);
   EXPECT_EQ("HomePage", current_page());
+  for (const std::string &line : log) EXPECT_EQ(std::string::npos, line.find("image")) << line;
   EXPECT_EQ(AI_CAMERA_NOT_RUNNING, get_ai_camera_status());
   EXPECT_EQ(nullptr, img_dsc.data);
   open_page("YOLOPage");

@@ -104,7 +104,12 @@ static void lv_image_event(const lv_obj_class_t *, lv_event_t * e)
         }
         case LV_EVENT_DRAW_MAIN: {
             if(lv_obj_event_base(MY_CLASS, e) != LV_RESULT_OK) return;
-            if(img->src == nullptr || img->w == 0 || img->h == 0) break;
+            if(img->w == 0 || img->h == 0) break;
+            if(img->src == nullptr) {
+                /* a source taken away keeps the old size: there is nothing to draw in it */
+                LV_LOG_WARN("image source is NULL");
+                break;
+            }
             if(img->scale_x == 0 || img->scale_y == 0) break;
             lv_layer_t * layer = lv_event_get_layer(e);
             lv_area_t a;
@@ -176,7 +181,11 @@ void lv_image_set_src(lv_obj_t * obj, const void * src)
         src = nullptr;
     }
     else {
-        src = nullptr;
+        /* an unknown source (NULL among them) drops the old one but keeps its size */
+        LV_LOG_WARN("unknown image type");
+        img->src = nullptr;
+        img->src_type = LV_IMAGE_SRC_UNKNOWN;
+        return;
     }
     img->src = src;
     img->src_type = type;
