@@ -95,37 +95,6 @@ std::shared_ptr<CameraWorker> ai_camera_worker;
 std::shared_ptr<CameraWorker> ai_camera_ending;
 std::thread ai_camera_thread;
 
-// Prints at most `per_second` lines a second; of the rest it prints how many
-// were left out, once, before the next line it prints.
-class LineLimit {
- public:
-  explicit LineLimit(int per_second) : per_second_(per_second) {}
-  bool allow() {
-    auto now = std::chrono::steady_clock::now();
-    if (now - window_ >= std::chrono::seconds(1)) {
-      window_ = now;
-      printed_ = 0;
-    }
-    if (printed_ >= per_second_) {
-      ++left_out_;
-      return false;
-    }
-    flush();
-    ++printed_;
-    return true;
-  }
-  void flush() {
-    if (left_out_) std::printf("(%ld detection lines left out)\n", left_out_);
-    left_out_ = 0;
-  }
-
- private:
-  const int per_second_;
-  std::chrono::steady_clock::time_point window_{};
-  int printed_ = 0;
-  long left_out_ = 0;
-};
-
 void draw_detections(cv::Mat& frame, const cv::Mat& model_input,
                      const object_detect_result_list& results, LineLimit& lines) {
   for (int i = 0; i < results.count; i++) {
@@ -135,7 +104,8 @@ void draw_detections(cv::Mat& frame, const cv::Mat& model_input,
     mapCoordinates(frame, model_input, &x1, &y1);
     mapCoordinates(frame, model_input, &x2, &y2);
     const char* label = coco_cls_to_name(det.cls_id);
-    if (lines.allow()) std::printf("%s @ (%d %d %d %d) %.3f\n", label, x1, y1, x2, y2, det.prop);
+    if (lines.allow(std::chrono::steady_clock::now()))
+      std::printf("%s @ (%d %d %d %d) %.3f\n", label, x1, y1, x2, y2, det.prop);
     cv::rectangle(frame, cv::Point(x1, y1), cv::Point(x2, y2), cv::Scalar(0, 255, 0), 3, 8);
     cv::putText(frame, format_label_text(label, det.prop), cv::Point(x1, y1 - 8),
                 cv::FONT_HERSHEY_SIMPLEX, 1.5, cv::Scalar(0, 255, 0), 1, 8);
@@ -240,6 +210,25 @@ void _inference_loop(const std::shared_ptr<CameraWorker>& w) {
 }
 
 }  // namespace
+
+bool LineLimit::allow(std::chrono::steady_clock::time_point now) {
+  if (printed_ == 0 || now - window_ >= std::chrono::seconds(1)) {
+    window_ = now;
+    printed_ = 0;
+  }
+  if (printed_ >= per_second_) {
+    ++left_out_;
+    return false;
+  }
+  flush();
+  ++printed_;
+  return true;
+}
+
+void LineLimit::flush() {
+  if (left_out_) std::printf("(%ld detection lines left out)\n", left_out_);
+  left_out_ = 0;
+}
 
 void mapCoordinates(const cv::Mat& frame, const cv::Mat& model_input, int* x, int* y) {
   float ratio_x = static_cast<float>(model_input.cols) / static_cast<float>(frame.cols);

@@ -18,10 +18,12 @@ typedef struct {
   uint16_t data[240][320];
 } yolo_pic_t;
 
-/* Starts the camera worker with the model file at model_path, which must stay
- * valid while the worker runs.  0 started, -1 already running or failed. */
+/* Starts the camera worker with the model file at model_path (copied).
+ * 0 started, -1 already running, a stopped worker still ending, or failed. */
 int start_ai_camera(const char* model_path);
-/* Stops and joins the worker and frees the picture.  0 stopped, -1 not running. */
+/* Stops the worker and frees the picture; returns within about half a second
+ * whatever the worker is doing (one stuck in a call ends on its own and
+ * releases what it holds).  0 stopped, -1 not running. */
 int stop_ai_camera(void);
 /* Copies the last picture (153,600 bytes) to dst; prints a note and leaves dst
  * unchanged when the camera is not started. */
@@ -32,8 +34,10 @@ void get_buf_data(void* dst);
  *   AI_CAMERA_STARTING     started, no picture yet
  *   AI_CAMERA_NOT_RUNNING  not started (or stopped)
  *   AI_CAMERA_NO_MODEL     the model did not load; the worker has ended
- *   AI_CAMERA_NO_CAMERA    the camera did not open; the worker still hands
- *                          over its (camera-less) pictures until stopped
+ *   AI_CAMERA_NO_CAMERA    the camera did not open (the worker still hands
+ *                          over its camera-less pictures until stopped), or
+ *                          it gave no picture for a second (the worker has
+ *                          ended)
  *   AI_CAMERA_FAILED       the worker ended on an error */
 enum {
   AI_CAMERA_FAILED = -4,

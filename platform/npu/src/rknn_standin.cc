@@ -7,6 +7,7 @@
 #include "npu/rknn_standin.h"
 
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -58,6 +59,20 @@ struct Runtime {
   long runs = 0;
   std::vector<uint8_t> last_input;
 };
+
+// Runs held back by rknn_standin_hold_runs; apart from the runtime's lock so
+// that everything else goes on while a run waits.
+struct Hold {
+  std::mutex lock;
+  std::condition_variable released;
+  bool hold = false;
+  int waiting = 0;
+};
+
+Hold& hold() {
+  static Hold* h = new Hold;  // lives to process exit
+  return *h;
+}
 
 Runtime& runtime() {
   static Runtime* r = new Runtime;  // lives to process exit, used from static destructors
@@ -322,6 +337,13 @@ int rknn_set_io_mem(rknn_context context, rknn_tensor_mem* mem, rknn_tensor_attr
 
 int rknn_run(rknn_context context, rknn_run_extend* extend) {
   (void)extend;
+  {
+    Hold& h = hold();
+    std::unique_lock<std::mutex> l(h.lock);
+    ++h.waiting;
+    h.released.wait(l, [&h] { return !h.hold; });
+    --h.waiting;
+  }
   Runtime& rt = runtime();
   std::lock_guard<std::mutex> g(rt.lock);
   if (int code = injected(rt, "rknn_run")) return code;
@@ -377,6 +399,21 @@ void rknn_standin_fail(const char* call, int skip, int code) {
   Runtime& rt = runtime();
   std::lock_guard<std::mutex> g(rt.lock);
   rt.failures[call].push_back(Failure{skip, code});
+}
+
+void rknn_standin_hold_runs(int on) {
+  Hold& h = hold();
+  {
+    std::lock_guard<std::mutex> g(h.lock);
+    h.hold = on != 0;
+  }
+  h.released.notify_all();
+}
+
+int rknn_standin_held_runs(void) {
+  Hold& h = hold();
+  std::lock_guard<std::mutex> g(h.lock);
+  return h.hold ? h.waiting : 0;
 }
 
 void rknn_standin_clear_failures(void) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -273,6 +274,46 @@ TEST_F(Service, AModelWithHugeOutputGridsIsRefused) {
   EXPECT_NE(GetCapturedStdout().find("unsupported model"), std::string::npos);
 }
 
+// A run that does not come back (a hung driver or NPU): stop_ai_camera
+// still returns, the worker ends on its own once the run returns and
+// releases everything, and until then a start is refused.
+TEST_F(Service, StopReturnsWhileTheWorkerIsStuckInACall) {
+  rknn_standin_hold_runs(1);
+  CaptureStdout();
+  ASSERT_EQ(start_ai_camera(model_.c_str()), 0);
+  for (int i = 0; i < 2000 && rknn_standin_held_runs() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(rknn_standin_held_runs(), 1);
+  EXPECT_EQ(stop_or_die(), 0);
+  EXPECT_EQ(get_ai_camera_status(), AI_CAMERA_NOT_RUNNING);
+  EXPECT_EQ(start_ai_camera(model_.c_str()), -1);
+  rknn_standin_hold_runs(0);
+  int started = -1;
+  for (int i = 0; i < 2000 && started != 0; ++i) {
+    started = start_ai_camera(model_.c_str());
+    if (started != 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::string out = GetCapturedStdout();
+  EXPECT_EQ(started, 0);
+  EXPECT_NE(out.find("AI camera is still stopping.\n"), std::string::npos) << out;
+  CaptureStdout();
+  EXPECT_TRUE(wait_runs(1));
+  EXPECT_EQ(stop_or_die(), 0);
+  GetCapturedStdout();
+}
+
+// The source's images are deleted while it runs: the camera cannot be read
+// any more, which the service reports as a camera not found.
+TEST_F(Service, ASourceThatStopsGivingPicturesIsACameraNotFound) {
+  CaptureStdout();
+  ASSERT_EQ(start_ai_camera(model_.c_str()), 0);
+  EXPECT_EQ(wait_status(AI_CAMERA_PICTURES), AI_CAMERA_PICTURES);
+  ASSERT_EQ(std::remove((dir_.path() + "/src_000.png").c_str()), 0);
+  EXPECT_EQ(wait_status(AI_CAMERA_NO_CAMERA), AI_CAMERA_NO_CAMERA);
+  EXPECT_EQ(stop_or_die(), 0);
+  EXPECT_NE(GetCapturedStdout().find("camera gives no pictures\n"), std::string::npos);
+}
+
 TEST_F(Service, RepeatedStartStopLeavesNothingBehind) {
   // Warm up once so that the first cycle's one-time allocations do not count.
   CaptureStdout();
@@ -356,6 +397,23 @@ TEST(Worker, MapsModelInputPointsToTheFrame) {
   mapCoordinates(frame, model, &x, &y);
   EXPECT_EQ(x, 300);
   EXPECT_EQ(y, 300);
+}
+
+TEST(Worker, DetectionLinesAreLimitedToAFewASecond) {
+  using std::chrono::milliseconds;
+  LineLimit lines(5);
+  const auto t0 = std::chrono::steady_clock::now();
+  CaptureStdout();
+  for (int i = 0; i < 12; ++i)
+    if (lines.allow(t0 + milliseconds(10 * i))) std::printf("line %d\n", i);
+  for (int i = 12; i < 14; ++i)
+    if (lines.allow(t0 + milliseconds(1000 + i))) std::printf("line %d\n", i);
+  for (int i = 14; i < 24; ++i)
+    if (lines.allow(t0 + milliseconds(1500))) std::printf("line %d\n", i);
+  lines.flush();
+  EXPECT_EQ(GetCapturedStdout(),
+            "line 0\nline 1\nline 2\nline 3\nline 4\n(7 detection lines left out)\n"
+            "line 12\nline 13\nline 14\nline 15\nline 16\n(7 detection lines left out)\n");
 }
 
 TEST(Worker, LabelTextHoldsAnyLabel) {

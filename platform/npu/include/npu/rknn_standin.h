@@ -28,6 +28,11 @@ extern "C" {
 void rknn_standin_fail(const char* call, int skip, int code);
 /* Clears every pending injected failure. */
 void rknn_standin_clear_failures(void);
+/* While `hold` is non-zero, rknn_run waits (like a run that does not come
+ * back) until it is set to zero again. */
+void rknn_standin_hold_runs(int hold);
+/* Calls of rknn_run waiting now. */
+int rknn_standin_held_runs(void);
 /* Contexts and memories that exist now. */
 int rknn_standin_live_contexts(void);
 int rknn_standin_live_mems(void);
