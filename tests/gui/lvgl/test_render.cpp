@@ -1,4 +1,5 @@
 // Pixel probes through the file frame buffer, and screen loading.
+#include "fake_fb_device.h"
 #include "lvgl_fixture.h"
 
 namespace {
@@ -91,6 +92,34 @@ TEST_F(FileFrame, FileFrameBufferIsAFull320x240Frame)
     EXPECT_EQ(lv_display_get_horizontal_resolution(fb), 320);
     EXPECT_EQ(lv_display_get_vertical_resolution(fb), 240);
     EXPECT_EQ(probe(0, 0), 0x000000u);
+}
+
+// A device reports the panel's width in millimetres when it knows it: the
+// display's dots per inch follow, rounded up; else they stay the default.
+TEST_F(LvglTest, DeviceFrameBufferTakesItsDpiFromThePanelWidth)
+{
+    struct Case {
+        uint32_t width_mm;
+        int32_t dpi;
+    };
+    const Case cases[] = {
+        {0, LV_DPI_DEF},           // not known
+        {0xFFFFFFFFu, LV_DPI_DEF}, // all ones: not known either
+        {64, 127},                 // 320 px over 64 mm: 127.0
+        {53, 154},                 // 153.4, rounded up
+        {1000, 9},                 // 8.1
+    };
+    for(const Case & c : cases) {
+        fake_fb_set_width_mm(c.width_mm);
+        lv_display_t * fb = lv_linux_fbdev_create();
+        lv_linux_fbdev_set_file(fb, FAKE_FB_DEVICE);
+        lv_tick_set_cb(lvtest::Clock::get); /* the driver set a tick of its own */
+        EXPECT_EQ(lv_display_get_horizontal_resolution(fb), 320);
+        EXPECT_EQ(lv_display_get_vertical_resolution(fb), 240);
+        EXPECT_EQ(lv_display_get_dpi(fb), c.dpi) << c.width_mm << " mm";
+        lv_display_delete(fb);
+    }
+    fake_fb_set_width_mm(0);
 }
 
 TEST_F(FileFrame, RoundedRectangleClipsItsChild)

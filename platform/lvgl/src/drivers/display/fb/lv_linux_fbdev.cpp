@@ -193,8 +193,13 @@ void lv_linux_fbdev_set_file(lv_display_t * disp, const char * file)
         return;
     }
     d->fbp = static_cast<uint8_t *>(p);
-    lv_display_set_resolution(disp, static_cast<int32_t>(vinfo.xres), static_cast<int32_t>(vinfo.yres));
+    const int32_t hor_res = static_cast<int32_t>(vinfo.xres);
+    lv_display_set_resolution(disp, hor_res, static_cast<int32_t>(vinfo.yres));
     set_buffer(disp, d);
+    /* A panel that knows its width in millimetres sets the dots per inch,
+     * rounded up; one that reports 0 (or all ones: unknown) keeps the default. */
+    const int32_t width_mm = static_cast<int32_t>(vinfo.width);
+    if(width_mm > 0) lv_display_set_dpi(disp, (hor_res * 254 + width_mm * 10 - 1) / (width_mm * 10));
 }
 
 void lv_linux_fbdev_set_force_refresh(lv_display_t * disp, bool enabled)
