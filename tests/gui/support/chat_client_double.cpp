@@ -178,6 +178,13 @@ bool wait_destroyed(int n, std::chrono::milliseconds timeout) {
 
 bool wait_run_threads_gone(std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
+  {
+    // A client not yet destroyed may have a thread that has not started its
+    // run yet, and so is not among the threads below.
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!changed.wait_until(lock, deadline, [] { return destroyed_count >= static_cast<int>(clients.size()); }))
+      return false;
+  }
   for (;;) {
     std::vector<pid_t> tids;
     {

@@ -64,7 +64,8 @@ std::vector<std::string> violations();
 
 // Waits until `n` clients have been destroyed; false on time-out.
 bool wait_destroyed(int n, std::chrono::milliseconds timeout = std::chrono::seconds(5));
-// Waits until every thread that ran a client has ended; false on time-out.
+// Waits until every client created so far has been destroyed and every
+// thread that ran one has ended; false on time-out.
 bool wait_run_threads_gone(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 }  // namespace chat_double
