@@ -229,7 +229,7 @@ class Robot:
     """One run of the robot binary in the working directory `work`."""
 
     def __init__(self, work, env=None, ntp_mode="answer", probe_mode="accept", map_mode="normal",
-                 ntp_time=NTP_TIME, weather_mode="normal"):
+                 ntp_time=NTP_TIME, weather_mode="normal", map_args=()):
         self.work = work
         self.root = os.path.join(work, "fsroot")
         self.gpio = os.path.join(self.root, "sys/class/gpio")
@@ -259,7 +259,7 @@ class Robot:
         self.ntp = self._server("sntp/sntp_server.py", "--mode", ntp_mode, "--time", str(ntp_time))
         self.probe = self._server("probe/probe_server.py", "--mode", probe_mode)
         self.map = self._server("map/map_server.py", "--dir", work, "--mode", map_mode,
-                                "--weather-mode", weather_mode)
+                                "--weather-mode", weather_mode, *map_args)
         full_env = dict(os.environ)
         full_env.update({
             "ROBOT_DISPLAY": "fbdev",

@@ -59,9 +59,12 @@ class WeatherEndToEnd(rh.RobotTestCase):
         r.wait_frame(r.home_icons_shown, 5, "the home page")
 
     def test_failed_query_shows_the_box_and_keeps_the_labels(self):
-        r = self.open_weather(weather_mode="notfound")
-        before = r.settled_frame(quiet=0.2)
+        # The service holds its answer until told: the page, which waits for
+        # it, is read before the box can come.
+        r = self.open_weather(weather_mode="notfound", map_args=("--hold",))
         wait_for(lambda: self.queries(r), 5, "the weather query")
+        before = r.settled_frame(quiet=0.2)
+        r.map.send("answer")
         boxed = r.wait_frame(lambda f: f.differs(before) > 20000, 5, "the error box")
         boxed = r.settled_frame()
         r.save_png("weather_failed", boxed)

@@ -35,6 +35,8 @@ combinable with those of the IP location:
   oversized  the normal answer padded to 100 KiB
   slow       the normal answer after 6 s
   notfound   404 Not Found
+With --hold, each weather answer waits for a line on standard input first,
+so that a test can look at the robot while its query is under way.
 """
 import argparse
 import http.server
@@ -145,6 +147,7 @@ def main():
     ap.add_argument("--temperature", default="27")
     ap.add_argument("--humidity", default="62")
     ap.add_argument("--windpower", default="5")
+    ap.add_argument("--hold", action="store_true", help="each weather answer waits for a line on standard input")
     args = ap.parse_args()
 
     work = tempfile.mkdtemp(prefix="mapsrv-")
@@ -209,6 +212,8 @@ def main():
             self.wfile.flush()
 
         def weather(self):
+            if args.hold:
+                sys.stdin.readline()
             if args.weather_mode == "notfound":
                 self.send_error(404)
                 return
