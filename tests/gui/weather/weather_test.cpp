@@ -122,26 +122,27 @@ TEST_F(Weather, NoServerFails) {
 
 // ---------------------------------------------------------------- the page
 
-// The labels at a first visit, on 2025-01-01, before an answer.
-const std::vector<std::string> kInitial = {"东城区", "01.01 Wed.", "14°", "多云", "≤3", "75%"};
+// The labels at a first visit, on 2025-12-06 (month and day told apart),
+// before an answer.
+const std::vector<std::string> kInitial = {"东城区", "12.06 Sat.", "14°", "多云", "≤3", "75%"};
 
 TEST_F(Weather, PageShowsTheRecordThenTheAnswerOneSecondAfterOpening) {
   serve("normal");
   parameters["year"] = "2024";  // start-up sets the clock from the file
   start();
-  set_clock(2025, 1, 1, 12, 0, 0);
+  set_clock(2025, 12, 6, 12, 0, 0);
   uint32_t opened = lv_tick_get();
   open_page("WeatherPage");
   ASSERT_EQ("WeatherPage", current_page());
   // Before the first answer: the record's initial weather and the place of
-  // the parameter record; 2025-01-01 is a Wednesday.
+  // the parameter record; 2025-12-06 is a Saturday.
   EXPECT_EQ(kInitial, labels());
   save_png("weather_before");
   run_to(opened, 900);
   EXPECT_TRUE(queries().empty());
   run_to(opened, 1100);
   EXPECT_EQ(std::vector<std::string>{"/v3/weather/weatherInfo?city=110101&key=set_geo_token"}, queries());
-  EXPECT_EQ((std::vector<std::string>{"东城区", "01.01 Wed.", "27°", "晴", "5", "62%"}), labels());
+  EXPECT_EQ((std::vector<std::string>{"东城区", "12.06 Sat.", "27°", "晴", "5", "62%"}), labels());
   EXPECT_EQ("", box_text());
   run(500);
   save_png("weather_answer");
