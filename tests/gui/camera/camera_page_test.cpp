@@ -1,6 +1,7 @@
 // The camera page: the camera's pictures with their detections, the
 // service started on the first tick and stopped on leaving, and one error
 // box, without a flood of log lines, when the camera gives no pictures.
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -116,6 +117,16 @@ TEST_F(Camera, LeavingStopsTheCameraAndASecondVisitStartsItAgain) {
   EXPECT_TRUE(run_until_status(AI_CAMERA_PICTURES));
   run(300);
   EXPECT_GT(count(kBlue), 320 * 240 / 2);
+  // The page copies the camera's latest picture every 30 ms of the tick: a
+  // picture spoilt in the page's buffer is whole again 35 ms later, each
+  // time.
+  auto *picture = const_cast<uint8_t *>(img_dsc.data);
+  ASSERT_NE(nullptr, picture);
+  for (int i = 0; i < 5; ++i) {
+    std::fill(picture, picture + 320 * 240 * 2, 0);
+    run(35);
+    EXPECT_EQ(kBlue, picture[0] | picture[1] << 8) << i;
+  }
   swipe(LV_DIR_LEFT);
   EXPECT_EQ(AI_CAMERA_NOT_RUNNING, get_ai_camera_status());
 }
