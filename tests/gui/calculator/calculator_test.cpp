@@ -129,18 +129,26 @@ class CalculatorPage : public PageFixture {
     return static_cast<uint32_t>(std::strchr(keys, c) - keys);
   }
 
-  // Types `keys`: 'B' a click on backspace, 'L' a long press on it, other
-  // characters the key that stores them.
+  // Types `keys`: 'B' a click on backspace, 'L' a long press on it, 'H'
+  // holds the next key down for 1.5 s, other characters the key that
+  // stores them.
   void type(const std::string &keys) {
+    bool hold = false;
     for (char c : keys) {
       if (c == 'B') {
         tap(back);
       } else if (c == 'L') {
         lv_point_t p = centre(back);
         long_press(p.x, p.y);
+      } else if (c == 'H') {
+        hold = true;
       } else {
         lv_point_t p = key_centre(ui_CompageBtnM, key_of(c));
-        tap(p.x, p.y);
+        if (hold)
+          long_press(p.x, p.y, 1500);
+        else
+          tap(p.x, p.y);
+        hold = false;
       }
     }
   }
@@ -193,6 +201,9 @@ const KeyCase kKeys[] = {
     {"12+3L", ""},
     {"12L3=", "3=\n3"},
     {"1+1=L8", "8"},
+    // A key held down types once.
+    {"H9", "9"},
+    {"1+H2=", "1+2=\n3"},
 };
 
 TEST_F(CalculatorPage, KeySequencesShowTheirText) {
@@ -215,6 +226,50 @@ TEST_F(CalculatorPage, ResultLocksTheKeypad) {
   EXPECT_EQ(0, CalStr.count);
   type("B");
   EXPECT_TRUE(lv_obj_has_flag(ui_CompageBtnM, LV_OBJ_FLAG_CLICKABLE));
+}
+
+// The display as drawn: the first and last column of each line of text,
+// top to bottom, from the pixels in the text's colour (the cursor has
+// another).
+std::vector<std::pair<int32_t, int32_t>> drawn_lines(const std::vector<uint16_t> &frame, const lv_area_t &area,
+                                                     uint16_t ink) {
+  std::vector<std::pair<int32_t, int32_t>> lines;
+  bool in_line = false;
+  for (int32_t y = area.y1; y <= area.y2; ++y) {
+    int32_t first = INT32_MAX, last = INT32_MIN;
+    for (int32_t x = area.x1; x <= area.x2; ++x)
+      if (frame[y * Harness::kW + x] == ink) first = std::min(first, x), last = std::max(last, x);
+    if (first > last) {
+      in_line = false;
+      continue;
+    }
+    if (!in_line) lines.push_back({first, last});
+    lines.back() = {std::min(lines.back().first, first), std::max(lines.back().second, last)};
+    in_line = true;
+  }
+  return lines;
+}
+
+// An expression too long for one line wraps, and every line stands at the
+// display's right edge.
+TEST_F(CalculatorPage, WrappedDisplayIsDrawnRightAligned) {
+  type("12345678901=");
+  ASSERT_EQ("1234567890=\n1234567890", shown());
+  save_png("calculator_wrapped");
+  lv_area_t area;
+  lv_obj_get_coords(display, &area);
+  const uint16_t ink = lv_color_to_u16(lv_obj_get_style_text_color(display, LV_PART_MAIN));
+  std::vector<std::pair<int32_t, int32_t>> lines = drawn_lines(render(), area, ink);
+  ASSERT_GE(lines.size(), 3u);
+  const int32_t right = area.x2 - lv_obj_get_style_pad_right(display, LV_PART_MAIN);
+  int32_t widest = 0, narrowest = INT32_MAX;
+  for (const auto &l : lines) {
+    EXPECT_NEAR(right, l.second, 3) << l.first << " " << l.second;
+    widest = std::max(widest, l.second - l.first);
+    narrowest = std::min(narrowest, l.second - l.first);
+  }
+  // Lines of other lengths: a left-aligned text would end them apart.
+  EXPECT_GT(widest - narrowest, 20);
 }
 
 TEST_F(CalculatorPage, EveryVisitStartsClear) {
