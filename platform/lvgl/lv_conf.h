@@ -51,7 +51,12 @@
 #define LV_USE_FONT_COMPRESSED 1
 #define LV_TXT_ENC LV_TXT_ENC_UTF8
 #define LV_TXT_BREAK_CHARS " ,.;:-_)]}"
+/* A word longer than this many letters may be broken inside (0: never,
+ * unless it is a line's first word and alone does not fit); at least PRE
+ * letters stay on the line and POST letters move to the next. */
 #define LV_TXT_LINE_BREAK_LONG_LEN 0
+#define LV_TXT_LINE_BREAK_LONG_PRE_MIN_LEN 3
+#define LV_TXT_LINE_BREAK_LONG_POST_MIN_LEN 3
 
 /* Widgets. */
 #define LV_USE_LABEL 1

@@ -331,3 +331,36 @@ TEST_F(CalculatorPage, OperatorKeysAreBlueCircles) {
 }
 
 }  // namespace
+
+// A line that wraps at a break character keeps it at its end: the display,
+// 100 px wide and right-aligned, draws exactly what the same lines split by
+// hand draw (a minus or point past the right edge would be lost).
+TEST_F(CalculatorPage, WrappedLinesKeepTheirBreakCharacters) {
+  const struct {
+    const char *keys;
+    const char *lines;
+  } cases[] = {
+      {"1-99999999=", "1-\n99999\n999=\n-\n99999\n998"},
+      {"12345.5+1=", "12345.\n5+1=\n12346.\n5000"},
+  };
+  lv_area_t a;
+  lv_obj_get_coords(display, &a);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.keys);
+    type(c.keys);
+    save_png(std::string("calculator_wrap_") + (c.keys[5] == '.' ? "point" : "minus"));
+    const std::vector<uint16_t> drawn = render();
+    lv_textarea_set_text(display, c.lines);
+    const std::vector<uint16_t> &by_hand = render();
+    int differ = 0, ink = 0;
+    for (int32_t y = a.y1; y <= a.y2; ++y)
+      for (int32_t x = a.x1; x <= a.x2; ++x) {
+        differ += drawn[y * Harness::kW + x] != by_hand[y * Harness::kW + x];
+        ink += drawn[y * Harness::kW + x] != drawn[a.y2 * Harness::kW + a.x1];
+      }
+    EXPECT_EQ(0, differ);
+    EXPECT_GT(ink, 0);
+    type("B");
+    ASSERT_EQ("", shown());
+  }
+}

@@ -1,8 +1,10 @@
 // Fonts in the library's bitmap format as its converter writes them.
 #include "lvgl_fixture.h"
+#include "src/misc/lv_text_private.h"
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 using lvtest::LvglTest;
 
@@ -63,6 +65,94 @@ TEST_F(LvglTest, TextSizeFollowsTheFontAndWraps)
     lv_point_t nl;
     lv_text_get_size(&nl, "a\nb", f, 0, 0, LV_COORD_MAX, LV_TEXT_FLAG_NONE);
     EXPECT_EQ(nl.y, 2 * lv_font_get_line_height(f));
+}
+
+namespace {
+/* Every letter 10 px wide (markers excepted), so that widths read as letter
+ * counts. */
+bool mono_glyph(const lv_font_t *, lv_font_glyph_dsc_t * g, uint32_t letter, uint32_t)
+{
+    if(letter < 0x20) return false;
+    g->adv_w = 10;
+    g->box_w = 0;
+    g->box_h = 0;
+    g->format = LV_FONT_GLYPH_FORMAT_A8;
+    return true;
+}
+
+lv_font_t mono_font()
+{
+    lv_font_t f{};
+    f.get_glyph_dsc = mono_glyph;
+    f.line_height = 16;
+    f.base_line = 3;
+    return f;
+}
+
+struct WrapCase {
+    const char * text;
+    int32_t width;
+    int32_t letter_space;
+    lv_text_flag_t flag;
+    std::vector<std::string> lines;
+};
+
+std::vector<std::string> wrap(const lv_font_t * f, const WrapCase & c)
+{
+    std::vector<std::string> lines;
+    for(const char * t = c.text; *t;) {
+        uint32_t n = lv_text_get_next_line(t, f, c.letter_space, c.width, nullptr, c.flag);
+        if(n == 0) break;
+        lines.emplace_back(t, n);
+        t += n;
+    }
+    return lines;
+}
+} // namespace
+
+TEST(TextWrap, BreaksLinesAtBreakCharactersKeepingThemOnTheLine)
+{
+    const lv_font_t f = mono_font();
+    const WrapCase cases[] = {
+        /* a break character stays at the end of its line */
+        {"1-99999999=", 100, 0, LV_TEXT_FLAG_NONE, {"1-", "99999999="}},
+        {"12345.5+1=", 60, 0, LV_TEXT_FLAG_NONE, {"12345.", "5+1="}},
+        {"a_b;c", 20, 0, LV_TEXT_FLAG_NONE, {"a_", "b;", "c"}},
+        /* a space that still fits ends its line; one that does not starts the next */
+        {"ab cd", 30, 0, LV_TEXT_FLAG_NONE, {"ab ", "cd"}},
+        {"a) b", 20, 0, LV_TEXT_FLAG_NONE, {"a)", " b"}},
+        {"ab cd", 24, 2, LV_TEXT_FLAG_NONE, {"ab", " ", "cd"}},
+        /* a line's first word is cut where it stops fitting, later words move whole */
+        {"abcdefgh", 50, 0, LV_TEXT_FLAG_NONE, {"abcde", "fgh"}},
+        {"ab cdefgh", 50, 0, LV_TEXT_FLAG_NONE, {"ab ", "cdefg", "h"}},
+        {"ab", 0, 0, LV_TEXT_FLAG_NONE, {"a", "b"}},
+        /* line breaks end a line and belong to it */
+        {"ab\ncd", 100, 0, LV_TEXT_FLAG_NONE, {"ab\n", "cd"}},
+        {"ab\n\ncd", 100, 0, LV_TEXT_FLAG_NONE, {"ab\n", "\n", "cd"}},
+        /* CJK letters are words of their own */
+        {"\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97", 20, 0, LV_TEXT_FLAG_NONE,
+         {"\xE4\xB8\xAD\xE6\x96\x87", "\xE5\xAD\x97"}},
+        /* without wrapping only line breaks count */
+        {"a b c\nd", 10, 0, LV_TEXT_FLAG_EXPAND, {"a b c\n", "d"}},
+        {"a-b-c", 10, 0, LV_TEXT_FLAG_FIT, {"a-b-c"}},
+    };
+    for(const WrapCase & c : cases) EXPECT_EQ(wrap(&f, c), c.lines) << '"' << c.text << "\" in " << c.width << " px";
+}
+
+TEST(TextWrap, LineWidthsCountEveryLetterOfTheLine)
+{
+    const lv_font_t f = mono_font();
+    int32_t used = 0;
+    EXPECT_EQ(lv_text_get_next_line("1-99999999=", &f, 0, 100, &used, LV_TEXT_FLAG_NONE), 2u);
+    EXPECT_EQ(used, 20);
+    EXPECT_EQ(lv_text_get_width("1-", 2, &f, 3), 23);
+    EXPECT_EQ(lv_text_get_width("a\nb", 3, &f, 3), 23); /* the line break is no letter */
+    lv_point_t size;
+    lv_text_get_size(&size, "12345.5+1=", &f, 0, 4, 60, LV_TEXT_FLAG_NONE);
+    EXPECT_EQ(size.x, 60);
+    EXPECT_EQ(size.y, 2 * 16 + 4);
+    lv_text_get_size(&size, "ab\n", &f, 0, 4, 100, LV_TEXT_FLAG_NONE);
+    EXPECT_EQ(size.y, 2 * 16 + 4);
 }
 
 TEST_F(LvglTest, Utf8IsEditedByCharacter)

@@ -7,6 +7,7 @@
 #include "lv_font_fmt_txt.h"
 #include "../draw/lv_draw_buf.h"
 #include "../misc/lv_log.h"
+#include "../misc/lv_text_private.h"
 
 #include <cinttypes>
 #include <string.h>
@@ -21,7 +22,8 @@ bool lv_font_get_glyph_dsc(const lv_font_t * font_p, lv_font_glyph_dsc_t * dsc_o
     memset(dsc_out, 0, sizeof(*dsc_out));
     const lv_font_t * f = font_p;
     while(f) {
-        if(f->get_glyph_dsc && f->get_glyph_dsc(f, dsc_out, letter, letter_next)) {
+        uint32_t next = f->kerning == LV_FONT_KERNING_NONE ? 0 : letter_next;
+        if(f->get_glyph_dsc && f->get_glyph_dsc(f, dsc_out, letter, next)) {
             dsc_out->resolved_font = f;
             return true;
         }
@@ -62,6 +64,7 @@ void lv_font_glyph_release_draw_data(lv_font_glyph_dsc_t * g_dsc)
 
 uint16_t lv_font_get_glyph_width(const lv_font_t * font, uint32_t letter, uint32_t letter_next)
 {
+    if(lv_text_is_marker(letter)) return 0;
     lv_font_glyph_dsc_t g;
     lv_font_get_glyph_dsc(font, &g, letter, letter_next);
     return g.adv_w;

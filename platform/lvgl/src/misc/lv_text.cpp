@@ -124,13 +124,13 @@ uint32_t lv_text_get_encoded_length(const char * txt)
     return len;
 }
 
-uint8_t lv_text_encoded_letter_next_2(const char * txt, uint32_t * letter, uint32_t * letter_next, uint32_t * ofs)
+void lv_text_encoded_letter_next_2(const char * txt, uint32_t * letter, uint32_t * letter_next, uint32_t * ofs)
 {
-    uint32_t start = *ofs;
     *letter = lv_text_encoded_next(txt, ofs);
+    /* The next letter is read whatever length the caller walks: a line's
+     * last letter is kerned against the first one of the next line. */
     uint32_t tmp = *ofs;
-    *letter_next = txt[tmp] ? lv_text_encoded_next(txt, &tmp) : 0;
-    return static_cast<uint8_t>(*ofs - start);
+    *letter_next = *letter != '\0' ? lv_text_encoded_next(txt, &tmp) : 0;
 }
 
 int32_t lv_text_get_width(const char * txt, uint32_t length, const lv_font_t * font, int32_t letter_space)
@@ -138,18 +138,15 @@ int32_t lv_text_get_width(const char * txt, uint32_t length, const lv_font_t * f
     if(txt == nullptr || font == nullptr || txt[0] == '\0') return 0;
     uint32_t i = 0;
     int32_t width = 0;
-    bool any = false;
-    while(i < length && txt[i] != '\0') {
-        uint32_t letter = lv_text_encoded_next(txt, &i);
-        uint32_t j = i;
-        uint32_t next = (i < length && txt[i]) ? lv_text_encoded_next(txt, &j) : 0;
-        if(letter == '\n' || letter == '\r') continue;
+    while(i < length) {
+        uint32_t letter, next;
+        lv_text_encoded_letter_next_2(txt, &letter, &next, &i);
         int32_t w = lv_font_get_glyph_width(font, letter, next);
-        width += w + letter_space;
-        any = true;
+        if(w > 0) width += w + letter_space;
     }
-    if(any) width -= letter_space;
-    return width > 0 ? width : 0;
+    /* no letter space after the last letter, so that aligned text centres */
+    if(width > 0) width -= letter_space;
+    return width;
 }
 
 int32_t lv_text_get_width_with_flags(const char * txt, uint32_t length, const lv_font_t * font, int32_t letter_space,
@@ -159,50 +156,119 @@ int32_t lv_text_get_width_with_flags(const char * txt, uint32_t length, const lv
     return lv_text_get_width(txt, length, font, letter_space);
 }
 
-static bool is_break_char(uint32_t letter)
-{
-    for(const char * p = LV_TXT_BREAK_CHARS; *p; p++)
-        if(letter == static_cast<uint8_t>(*p)) return true;
-    return false;
-}
+namespace {
+constexpr uint32_t kNoBreak = UINT32_MAX;
 
-uint32_t lv_text_get_next_line(const char * txt, uint32_t len, const lv_font_t * font, int32_t letter_space,
-                               int32_t max_width, int32_t * used_width, lv_text_flag_t flag)
+/* The byte length of the next word of txt: up to (not including) a break
+ * character or line break, or the break character itself when the text
+ * starts with one; a CJK letter is a word of its own. *word_w gets the
+ * width of what fits of it. A word that does not fit in max_width yields 0
+ * (nothing of it goes on this line), unless BREAK_ALL is set (then as much
+ * as fits) or the word is long enough to be broken inside. */
+uint32_t next_word(const char * txt, const lv_font_t * font, int32_t letter_space, int32_t max_width,
+                   lv_text_flag_t flag, uint32_t * word_w)
+{
+    if(txt == nullptr || txt[0] == '\0' || font == nullptr) return 0;
+    if(flag & LV_TEXT_FLAG_EXPAND) max_width = LV_COORD_MAX;
+
+    uint32_t i = 0, i_next = 0, i_after = 0;
+    uint32_t letter = lv_text_encoded_next(txt, &i_next);
+    uint32_t letter_next = 0;
+    i_after = i_next;
+    int32_t cur_w = 0;
+    uint32_t word_len = 0;
+    uint32_t break_index = kNoBreak;  /* the first letter that does not fit */
+    uint32_t break_letter_count = 0;  /* letters before it */
+
+    while(txt[i] != '\0') {
+        letter_next = lv_text_encoded_next(txt, &i_after);
+        word_len++;
+        int32_t letter_w = lv_font_get_glyph_width(font, letter, letter_next);
+        cur_w += letter_w;
+        if(letter_w > 0) cur_w += letter_space;
+        if(break_index == kNoBreak && cur_w - letter_space > max_width) {
+            break_index = i;
+            break_letter_count = word_len - 1;
+        }
+        if(letter == '\n' || letter == '\r' || lv_text_is_break_char(letter)) {
+            /* a break character first: it is the word */
+            if(i == 0 && break_index == kNoBreak) *word_w = static_cast<uint32_t>(cur_w);
+            word_len--;
+            break;
+        }
+        if(lv_text_is_a_word(letter_next) || lv_text_is_a_word(letter)) {
+            *word_w = static_cast<uint32_t>(cur_w);
+            i = i_next;
+            break;
+        }
+        if(break_index == kNoBreak) *word_w = static_cast<uint32_t>(cur_w);
+        i = i_next;
+        i_next = i_after;
+        letter = letter_next;
+    }
+
+    if(break_index == kNoBreak) {
+        if(word_len == 0 || (letter == '\r' && letter_next == '\n')) i = i_next;
+        return i;
+    }
+#if LV_TXT_LINE_BREAK_LONG_LEN > 0
+    if(word_len >= LV_TXT_LINE_BREAK_LONG_LEN && break_letter_count >= LV_TXT_LINE_BREAK_LONG_PRE_MIN_LEN) {
+        /* a long word: broken where it stops fitting, but with at least
+         * POST_MIN_LEN letters moved to the next line */
+        i = break_index;
+        for(int32_t n = LV_TXT_LINE_BREAK_LONG_POST_MIN_LEN - static_cast<int32_t>(word_len - break_letter_count); n > 0;
+            n--)
+            lv_text_encoded_prev(txt, &i);
+        return i;
+    }
+#else
+    (void)break_letter_count;
+#endif
+    if(flag & LV_TEXT_FLAG_BREAK_ALL) return break_index;
+    *word_w = 0;
+    return 0;
+}
+} // namespace
+
+uint32_t lv_text_get_next_line(const char * txt, const lv_font_t * font, int32_t letter_space, int32_t max_width,
+                               int32_t * used_width, lv_text_flag_t flag)
 {
     if(used_width) *used_width = 0;
-    if(txt == nullptr || txt[0] == '\0') return 0;
-    if(flag & LV_TEXT_FLAG_EXPAND) max_width = LV_COORD_MAX;
+    if(txt == nullptr || txt[0] == '\0' || font == nullptr) return 0;
+
+    /* Without wrapping a line ends only at a line break. */
+    if(flag & (LV_TEXT_FLAG_EXPAND | LV_TEXT_FLAG_FIT)) {
+        uint32_t i = 0;
+        while(txt[i] != '\n' && txt[i] != '\r' && txt[i] != '\0') i++;
+        if(txt[i] != '\0') i++;
+        if(used_width) *used_width = -1;
+        return i;
+    }
+
+    int32_t line_w = 0;
     uint32_t i = 0;
-    uint32_t last_break = 0;
-    int32_t width_at_break = 0;
-    int32_t width = 0;
-    while(i < len && txt[i] != '\0') {
-        uint32_t start = i;
-        uint32_t letter = lv_text_encoded_next(txt, &i);
-        if(letter == '\n' || letter == '\r') {
-            if(letter == '\r' && txt[i] == '\n') i++;
-            if(used_width) *used_width = width > 0 ? width - letter_space : 0;
-            return i;
-        }
-        uint32_t j = i;
-        uint32_t next = (i < len && txt[i]) ? lv_text_encoded_next(txt, &j) : 0;
-        int32_t w = lv_font_get_glyph_width(font, letter, next);
-        if(width + w > max_width && start > 0) {
-            if(last_break > 0) {
-                if(used_width) *used_width = width_at_break;
-                return last_break;
-            }
-            if(used_width) *used_width = width > 0 ? width - letter_space : 0;
-            return start;
-        }
-        width += w + letter_space;
-        if(is_break_char(letter)) {
-            last_break = i;
-            width_at_break = width - w - 2 * letter_space;
-            if(width_at_break < 0) width_at_break = 0;
+    while(txt[i] != '\0' && max_width > 0) {
+        /* The first word of a line goes on it even when it does not fit:
+         * as much of it as fits. */
+        lv_text_flag_t word_flag = i == 0 ? static_cast<lv_text_flag_t>(flag | LV_TEXT_FLAG_BREAK_ALL) : flag;
+        uint32_t word_w = 0;
+        uint32_t advance = next_word(&txt[i], font, letter_space, max_width, word_flag, &word_w);
+        max_width -= static_cast<int32_t>(word_w);
+        line_w += static_cast<int32_t>(word_w);
+        if(advance == 0) break;
+        i += advance;
+        if(txt[0] == '\n' || txt[0] == '\r') break;
+        if(txt[i] == '\n' || txt[i] == '\r') {
+            i++; /* the line break belongs to this line */
+            break;
         }
     }
-    if(used_width) *used_width = width > 0 ? width - letter_space : 0;
+    /* At least one letter a line, so that a caller always moves on. */
+    if(i == 0) {
+        uint32_t letter = lv_text_encoded_next(txt, &i);
+        line_w = lv_font_get_glyph_width(font, letter, '\0');
+    }
+    if(used_width) *used_width = line_w;
     return i;
 }
 
@@ -214,20 +280,18 @@ void lv_text_get_size(lv_point_t * size_res, const char * text, const lv_font_t 
     if(text == nullptr || font == nullptr) return;
     if(flag & LV_TEXT_FLAG_EXPAND) max_width = LV_COORD_MAX;
     int32_t line_h = lv_font_get_line_height(font);
-    uint32_t ofs = 0;
-    uint32_t total = static_cast<uint32_t>(strlen(text));
-    int32_t lines = 0;
-    while(ofs < total) {
-        int32_t w = 0;
-        uint32_t n = lv_text_get_next_line(&text[ofs], total - ofs, font, letter_space, max_width, &w, flag);
-        if(n == 0) break;
+    uint32_t line_start = 0;
+    while(text[line_start] != '\0') {
+        uint32_t next = line_start + lv_text_get_next_line(&text[line_start], font, letter_space, max_width, nullptr, flag);
+        size_res->y += line_h + line_space;
+        int32_t w = lv_text_get_width(&text[line_start], next - line_start, font, letter_space);
         if(w > size_res->x) size_res->x = w;
-        lines++;
-        ofs += n;
+        line_start = next;
     }
-    if(total > 0 && (text[total - 1] == '\n' || text[total - 1] == '\r')) lines++;
-    if(lines == 0) lines = 1;
-    size_res->y = lines * line_h + (lines - 1) * line_space;
+    /* A text that ends with a line break has an empty last line. */
+    if(line_start != 0 && (text[line_start - 1] == '\n' || text[line_start - 1] == '\r')) size_res->y += line_h + line_space;
+    if(size_res->y == 0) size_res->y = line_h;
+    else size_res->y -= line_space;
 }
 
 void lv_text_ins(char * txt_buf, uint32_t pos, const char * ins_txt)

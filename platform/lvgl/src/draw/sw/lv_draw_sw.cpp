@@ -523,8 +523,7 @@ void lv_draw_sw_label(lv_layer_t * layer, const lv_draw_label_dsc_t * dsc, const
     lv_draw_buf_init(&gbuf, 256, 256, LV_COLOR_FORMAT_A8, 256, g_glyph_mem, sizeof(g_glyph_mem));
 
     while(ofs < total) {
-        int32_t lw = 0;
-        uint32_t n = lv_text_get_next_line(txt + ofs, total - ofs, font, dsc->letter_space, max_w, &lw, dsc->flag);
+        uint32_t n = lv_text_get_next_line(txt + ofs, font, dsc->letter_space, max_w, nullptr, dsc->flag);
         if(n == 0) break;
         if(y > t.clip.y2) break;
         if(y + line_h - 1 < t.clip.y1) {
@@ -534,33 +533,39 @@ void lv_draw_sw_label(lv_layer_t * layer, const lv_draw_label_dsc_t * dsc, const
             continue;
         }
         int32_t x = coords->x1 + dsc->ofs_x;
-        if(dsc->align == LV_TEXT_ALIGN_CENTER) x += (w - lw) / 2;
-        else if(dsc->align == LV_TEXT_ALIGN_RIGHT) x += w - lw;
+        if(dsc->align == LV_TEXT_ALIGN_CENTER || dsc->align == LV_TEXT_ALIGN_RIGHT) {
+            int32_t lw = lv_text_get_width(txt + ofs, n, font, dsc->letter_space);
+            x += dsc->align == LV_TEXT_ALIGN_CENTER ? (w - lw) / 2 : w - lw;
+        }
+        const int32_t line_x = x;
+        int32_t last_x = x, last_w = 0;
         uint32_t i = 0;
         while(i < n) {
-            uint32_t letter = lv_text_encoded_next(txt + ofs, &i);
-            uint32_t j = i;
-            uint32_t next = i < n ? lv_text_encoded_next(txt + ofs, &j) : 0;
-            if(letter == '\n' || letter == '\r') {
+            uint32_t letter, next;
+            lv_text_encoded_letter_next_2(txt + ofs, &letter, &next, &i);
+            last_x = x;
+            last_w = 0;
+            if(lv_text_is_marker(letter)) {
                 char_idx++;
                 continue;
             }
+            /* The advance is kerned against the next letter; the glyph's
+             * box and offsets do not depend on it. */
             lv_font_glyph_dsc_t g;
             bool found = lv_font_get_glyph_dsc(font, &g, letter, next);
+            last_w = g.adv_w;
             bool in_sel = sel && char_idx >= sel_s && char_idx < sel_e;
             if(in_sel) {
-                lv_area_t bg = {x, y, x + g.adv_w + dsc->letter_space - 1, y + line_h - 1};
+                lv_area_t bg = {x, y, x + g.adv_w - 1, y + line_h + dsc->line_space - 1};
                 blend_rect(t, bg, selbg16, dsc->opa);
             }
             if(found && g.box_w > 0 && g.box_h > 0 && x <= t.clip.x2 && x + g.adv_w >= t.clip.x1 &&
                static_cast<uint32_t>(g.box_w) * g.box_h <= sizeof(g_glyph_mem)) {
                 const uint8_t * a8 = static_cast<const uint8_t *>(lv_font_get_glyph_bitmap(&g, &gbuf));
                 if(a8) {
-                    const lv_font_t * rf = g.resolved_font ? g.resolved_font : font;
+                    /* Every glyph, a fallback font's too, sits on the main font's base line. */
                     int32_t gx = x + g.ofs_x;
-                    int32_t gy = y + (rf->line_height - rf->base_line) - g.box_h - g.ofs_y;
-                    /* A fallback font of another height sits on the main font's base line. */
-                    if(rf != font) gy += (font->line_height - font->base_line) - (rf->line_height - rf->base_line);
+                    int32_t gy = y + (font->line_height - font->base_line) - g.box_h - g.ofs_y;
                     blit_glyph(t, a8, g.box_w, g.box_h, gx, gy, in_sel ? sel16 : c16, dsc->opa);
                 }
                 lv_font_glyph_release_draw_data(&g);
@@ -580,23 +585,23 @@ void lv_draw_sw_label(lv_layer_t * layer, const lv_draw_label_dsc_t * dsc, const
                 bd.width = 1;
                 lv_draw_sw_border(layer, &bd, &box);
             }
-            x += g.adv_w + dsc->letter_space;
+            if(g.adv_w > 0) x += g.adv_w + dsc->letter_space;
             char_idx++;
         }
+        /* Underline and strike-through run from the line's start to the
+         * right edge of its last letter. */
         if(dsc->decor & (LV_TEXT_DECOR_UNDERLINE | LV_TEXT_DECOR_STRIKETHROUGH)) {
-            int32_t lx = coords->x1 + dsc->ofs_x;
-            if(dsc->align == LV_TEXT_ALIGN_CENTER) lx += (w - lw) / 2;
-            else if(dsc->align == LV_TEXT_ALIGN_RIGHT) lx += w - lw;
-            int32_t th = LV_MAX(font->underline_thickness, 1);
+            int32_t th = font->underline_thickness ? font->underline_thickness : 1;
+            lv_area_t a = {line_x, 0, last_x + last_w - 1, 0};
             if(dsc->decor & LV_TEXT_DECOR_UNDERLINE) {
-                int32_t uy = y + font->line_height - font->base_line - font->underline_position;
-                lv_area_t u = {lx, uy, lx + lw - 1, uy + th - 1};
-                blend_rect(t, u, c16, dsc->opa);
+                a.y1 = y + font->line_height - font->base_line - font->underline_position;
+                a.y2 = a.y1 + th - 1;
+                blend_rect(t, a, c16, dsc->opa);
             }
             if(dsc->decor & LV_TEXT_DECOR_STRIKETHROUGH) {
-                int32_t sy = y + line_h / 2;
-                lv_area_t s = {lx, sy, lx + lw - 1, sy + th - 1};
-                blend_rect(t, s, c16, dsc->opa);
+                a.y1 = y + (font->line_height - font->base_line) * 2 / 3 + font->underline_thickness / 2;
+                a.y2 = a.y1 + th - 1;
+                blend_rect(t, a, c16, dsc->opa);
             }
         }
         ofs += n;

@@ -116,10 +116,8 @@ void draw_text(lv_obj_t * obj, lv_layer_t * layer)
             int32_t line_h = lv_font_get_line_height(d.font);
             int32_t lines = LV_MAX((h + d.line_space) / (line_h + d.line_space), 1);
             uint32_t ofs = 0, total = static_cast<uint32_t>(strlen(l->text));
-            for(int32_t i = 0; i < lines - 1 && ofs < total; i++) {
-                int32_t lw;
-                ofs += lv_text_get_next_line(l->text + ofs, total - ofs, d.font, d.letter_space, w, &lw, d.flag);
-            }
+            for(int32_t i = 0; i < lines - 1 && ofs < total; i++)
+                ofs += lv_text_get_next_line(l->text + ofs, d.font, d.letter_space, w, nullptr, d.flag);
             int32_t dot_w = lv_text_get_width("...", 3, d.font, d.letter_space);
             uint32_t end = ofs;
             int32_t used = 0;
@@ -299,15 +297,14 @@ void lv_label_get_letter_pos(const lv_obj_t * obj, uint32_t char_id, lv_point_t 
     uint32_t ofs = 0;
     int32_t y = 0;
     while(ofs < total) {
-        int32_t lw;
-        uint32_t n = lv_text_get_next_line(txt + ofs, total - ofs, font, ls, max_w, &lw, flag);
+        uint32_t n = lv_text_get_next_line(txt + ofs, font, ls, max_w, nullptr, flag);
         if(n == 0) break;
         bool last = ofs + n >= total;
         bool ends_nl = txt[ofs + n - 1] == '\n';
         if(byte_id < ofs + n || (last && byte_id == ofs + n && !ends_nl)) {
             int32_t x = lv_text_get_width(txt + ofs, byte_id - ofs, font, ls);
             if(byte_id > ofs) x += ls;
-            x += line_start_x(obj, txt, lw);
+            x += line_start_x(obj, txt, lv_text_get_width(txt + ofs, n, font, ls));
             pos->x = x;
             pos->y = y;
             return;
@@ -336,17 +333,17 @@ uint32_t lv_label_get_letter_on(const lv_obj_t * obj, lv_point_t * pos_in, bool 
     uint32_t ofs = 0;
     int32_t y = 0;
     while(ofs < total) {
-        int32_t lw;
-        uint32_t n = lv_text_get_next_line(txt + ofs, total - ofs, font, ls, max_w, &lw, flag);
+        uint32_t n = lv_text_get_next_line(txt + ofs, font, ls, max_w, nullptr, flag);
         if(n == 0) break;
         if(pos_in->y < y + line_h + line_sp || ofs + n >= total) {
-            int32_t x = line_start_x(obj, txt, lw);
+            int32_t x = line_start_x(obj, txt, lv_text_get_width(txt + ofs, n, font, ls));
             uint32_t i = ofs;
             while(i < ofs + n) {
                 uint32_t prev = i;
-                uint32_t c = lv_text_encoded_next(txt, &i);
+                uint32_t c, next;
+                lv_text_encoded_letter_next_2(txt, &c, &next, &i);
                 if(c == '\n') return lv_text_encoded_get_char_id(txt, prev);
-                int32_t cw2 = lv_font_get_glyph_width(font, c, 0);
+                int32_t cw2 = lv_font_get_glyph_width(font, c, next);
                 if(pos_in->x < x + cw2 / 2) return lv_text_encoded_get_char_id(txt, prev);
                 x += cw2 + ls;
             }
