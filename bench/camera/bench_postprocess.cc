@@ -1,6 +1,6 @@
 // post_process on the camera model's three outputs (scale 1/256, zero point
-// -128): a typical frame with a few hundred candidates, and the worst case in
-// which all 25,200 anchors pass the threshold with one tied score.
+// -128): a typical frame with a few hundred candidates, and the worst cases in
+// which every anchor passes the threshold with one tied score.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -17,9 +17,10 @@ struct Outputs {
   rknn_tensor_mem mems[3];
   std::vector<int8_t> data[3];
 
-  explicit Outputs(int8_t fill) {
+  explicit Outputs(int8_t fill, int finest_only = 0) {
     std::memset(&ctx, 0, sizeof ctx);
-    const int grids[3] = {80, 40, 20};
+    int grids[3] = {80, 40, 20};
+    if (finest_only) grids[1] = grids[2] = 80;
     for (int b = 0; b < 3; ++b) {
       std::memset(&attrs[b], 0, sizeof attrs[b]);
       attrs[b].n_dims = 4;
@@ -71,6 +72,19 @@ void BM_PostProcessAllAnchorsTied(benchmark::State& state) {
   state.counters["results"] = r.count;
 }
 BENCHMARK(BM_PostProcessAllAnchorsTied)->Unit(benchmark::kMicrosecond);
+
+// The costliest frame a model may give: three grids of the finest size
+// accepted (80 x 80), every one of the 57,600 anchors passing, tied.
+void BM_PostProcessFinestGridsAllTied(benchmark::State& state) {
+  Outputs o(127, 1);
+  object_detect_result_list r;
+  for (auto _ : state) {
+    post_process(&o.ctx, o.ctx.output_mems, 0.25f, 0.45f, &r);
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["results"] = r.count;
+}
+BENCHMARK(BM_PostProcessFinestGridsAllTied)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
