@@ -17,7 +17,8 @@ struct Outputs {
   rknn_tensor_mem mems[3];
   std::vector<int8_t> data[3];
 
-  explicit Outputs(int8_t fill, int finest_only = 0) {
+  // The camera model's grids (80, 40, 20), or three of the finest one.
+  explicit Outputs(int8_t fill, bool finest_only = false) {
     std::memset(&ctx, 0, sizeof ctx);
     int grids[3] = {80, 40, 20};
     if (finest_only) grids[1] = grids[2] = 80;
@@ -40,6 +41,16 @@ struct Outputs {
   }
 };
 
+// Post-processes the outputs once an iteration; counts the results.
+void run_post_process(benchmark::State& state, Outputs& o) {
+  object_detect_result_list r;
+  for (auto _ : state) {
+    post_process(&o.ctx, o.ctx.output_mems, 0.25f, 0.45f, &r);
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["results"] = r.count;
+}
+
 void BM_PostProcessTypical(benchmark::State& state) {
   Outputs o(-128);
   // About 300 candidates spread over the grids, a few classes, random boxes.
@@ -53,36 +64,21 @@ void BM_PostProcessTypical(benchmark::State& state) {
     p[4] = static_cast<int8_t>(obj(rng));
     p[5 + cls(rng)] = 127;
   }
-  object_detect_result_list r;
-  for (auto _ : state) {
-    post_process(&o.ctx, o.ctx.output_mems, 0.25f, 0.45f, &r);
-    benchmark::DoNotOptimize(r);
-  }
-  state.counters["results"] = r.count;
+  run_post_process(state, o);
 }
 BENCHMARK(BM_PostProcessTypical)->Unit(benchmark::kMicrosecond);
 
 void BM_PostProcessAllAnchorsTied(benchmark::State& state) {
   Outputs o(127);
-  object_detect_result_list r;
-  for (auto _ : state) {
-    post_process(&o.ctx, o.ctx.output_mems, 0.25f, 0.45f, &r);
-    benchmark::DoNotOptimize(r);
-  }
-  state.counters["results"] = r.count;
+  run_post_process(state, o);
 }
 BENCHMARK(BM_PostProcessAllAnchorsTied)->Unit(benchmark::kMicrosecond);
 
 // The costliest frame a model may give: three grids of the finest size
 // accepted (80 x 80), every one of the 57,600 anchors passing, tied.
 void BM_PostProcessFinestGridsAllTied(benchmark::State& state) {
-  Outputs o(127, 1);
-  object_detect_result_list r;
-  for (auto _ : state) {
-    post_process(&o.ctx, o.ctx.output_mems, 0.25f, 0.45f, &r);
-    benchmark::DoNotOptimize(r);
-  }
-  state.counters["results"] = r.count;
+  Outputs o(127, true);
+  run_post_process(state, o);
 }
 BENCHMARK(BM_PostProcessFinestGridsAllTied)->Unit(benchmark::kMicrosecond);
 
