@@ -1,19 +1,27 @@
 #!/usr/bin/python3
-"""Shows Google Benchmark results beside the targets of bench/targets.txt.
+"""Runs benchmark programs and shows their results beside the targets of
+bench/targets.txt.
 
-Usage: bench_report.py show TARGETS RESULT.json
-       bench_report.py summary TARGETS RESULT.json...
+Usage: bench_report.py run TARGETS RESULTS WORKDIR PROGRAM... [-- ARG...]
+       bench_report.py show TARGETS RESULT.json
+       bench_report.py summary TARGETS [--failed=PROGRAM]... RESULT.json...
 
 A result file is one program's --benchmark_out JSON, named after the
-program. `show` prints every benchmark of one program with its figures and,
-under it, each of its targets with the figure and whether it is met.
-`summary` says which targets were missed over all the programs, and exits 1
-when one was missed or a benchmark failed.
+program. `run` runs every program in WORKDIR with the ARGs, one after the
+other whatever the others do: a program none of whose benchmarks the ARGs
+select is skipped with one line, one that fails is reported as failed, and
+the summary comes last; each program's own output is kept as PROGRAM.txt
+and its results as PROGRAM.json in RESULTS. `show` prints every benchmark
+of one program with its figures and, under it, each of its targets with the
+figure and whether it is met. `summary` says which targets were met and
+missed over all the programs, and exits 1 when one was missed, a benchmark
+or a program failed.
 """
 import json
 import operator
 import os
 import re
+import subprocess
 import sys
 
 OPS = {"<": operator.lt, "<=": operator.le, ">": operator.gt, ">=": operator.ge}
@@ -94,7 +102,9 @@ def show(targets, path):
             print(f"  {b['name']:<{width}}  error: {b.get('error_message', '')}")
             continue
         unit = b.get("time_unit", "ns")
-        parts = [f"real {number(b['real_time'])} {unit}", f"cpu {number(b['cpu_time'])} {unit}"]
+        # A program that is not timed (the hotword evaluation) gives counters only.
+        parts = [f"{kind} {number(b[key])} {unit}" for kind, key in (("real", "real_time"), ("cpu", "cpu_time"))
+                 if key in b]
         parts += [f"{k} {number(v)}" for k, v in b.items()
                   if k not in NOT_COUNTERS and isinstance(v, (int, float))]
         print(f"  {b['name']:<{width}}  " + "   ".join(parts))
@@ -106,39 +116,120 @@ def show(targets, path):
             print(f"    target: {t.figure} {got}, wanted {t.text()}: {verdict}{what}")
 
 
-def summary(targets, paths):
+def summary(targets, paths, failed=()):
+    """Prints the programs that failed, the benchmarks that failed, the
+    targets missed and the targets no benchmark measured, then the count of
+    targets met; 1 when anything failed or was missed."""
     checked, missed, errors, debug = 0, [], [], False
+    measured, ran = set(), set()
     for path in paths:
         program, result = read_result(path)
+        ran.add(program)
         debug |= result.get("context", {}).get("library_build_type") == "debug"
         for b in result.get("benchmarks", []):
             if b.get("error_occurred"):
                 errors.append(f"{program} {b['name']}")
                 continue
             for t, figure, met in judge(targets, program, b):
+                measured.add(id(t))
                 checked += 1
                 if not met:
                     missed.append(f"{program} {b['name']} {t.figure} {t.text()}")
     if debug:
         print("scripts/bench: Debian's benchmark library reports itself as a debug build; "
               "that is the library's own build, the benchmarked code is built in Release.")
+    for p in failed:
+        print(f"scripts/bench: failed: {p} (its output is above)")
     for e in errors:
         print(f"scripts/bench: failed: {e}")
+    # A target of a program that ran or failed, which no benchmark measured,
+    # is named; those of programs the arguments left out are only counted.
+    unmeasured = [t for t in targets if id(t) not in measured]
+    for t in unmeasured:
+        if t.program in failed:
+            print(f"scripts/bench: target not measured, {t.program} failed: {t.pattern.pattern} {t.figure} {t.text()}")
+        elif t.program in ran:
+            print(f"scripts/bench: target not measured, no benchmark of {t.program} "
+                  f"ran for it: {t.pattern.pattern} {t.figure} {t.text()}")
     for m in missed:
         print(f"scripts/bench: target not met: {m}")
-    print(f"scripts/bench: {checked - len(missed)} of {checked} targets met")
-    return 1 if missed or errors else 0
+    left_out = sum(t.program not in failed and t.program not in ran for t in unmeasured)
+    line = f"scripts/bench: {checked - len(missed)} of {checked} targets met"
+    if left_out:
+        line += f" ({left_out} more not measured: their programs were skipped)"
+    print(line)
+    return 1 if missed or errors or failed else 0
+
+
+def run_one(targets, program, args, results, workdir):
+    """Runs one benchmark program; (result file or None, failed)."""
+    name = os.path.basename(program)
+    listed = subprocess.run([program, *args, "--benchmark_list_tests=true"], cwd=workdir,
+                            capture_output=True, text=True)
+    if listed.returncode != 0:
+        print(f"== {name}: failed listing its benchmarks ({exit_text(listed.returncode)})")
+        sys.stdout.write(listed.stdout + listed.stderr)
+        return None, True
+    if not listed.stdout.strip():
+        print(f"== {name}: skipped, none of its benchmarks matches the arguments")
+        return None, False
+    text = os.path.join(results, name + ".txt")
+    out = os.path.join(results, name + ".json")
+    print(f"== {name} (its own output: {text})", flush=True)
+    with open(text, "w") as f:
+        ran = subprocess.run([program, *args, f"--benchmark_out={out}", "--benchmark_out_format=json"],
+                             cwd=workdir, stdout=f, stderr=subprocess.STDOUT)
+    if ran.returncode != 0:
+        with open(text, errors="replace") as f:
+            sys.stdout.writelines(f.readlines()[-20:])
+        print(f"scripts/bench: {name} failed ({exit_text(ran.returncode)})")
+        return None, True
+    try:
+        show(targets, out)
+    except (OSError, ValueError, KeyError) as e:
+        print(f"scripts/bench: {name} failed: its results cannot be read ({e})")
+        return None, True
+    sys.stdout.flush()
+    return out, False
+
+
+def exit_text(code):
+    return f"killed by signal {-code}" if code < 0 else f"exit status {code}"
+
+
+def run(targets, results, workdir, programs, args):
+    results = os.path.abspath(results)
+    os.makedirs(results, exist_ok=True)
+    paths, failed = [], []
+    for program in sorted(programs, key=os.path.basename):
+        if not (os.path.isfile(program) and os.access(program, os.X_OK)):
+            continue
+        try:
+            path, bad = run_one(targets, os.path.abspath(program), args, results, workdir)
+        except OSError as e:
+            print(f"scripts/bench: {os.path.basename(program)} failed: {e}")
+            path, bad = None, True
+        if path:
+            paths.append(path)
+        if bad:
+            failed.append(os.path.basename(program))
+    return summary(targets, paths, failed)
 
 
 def main(argv):
-    if len(argv) < 4 or argv[1] not in ("show", "summary"):
+    if len(argv) < 4 or argv[1] not in ("show", "summary", "run"):
         print(__doc__, file=sys.stderr)
         return 2
     targets = read_targets(argv[2])
     if argv[1] == "show":
         show(targets, argv[3])
         return 0
-    return summary(targets, argv[3:])
+    if argv[1] == "run":
+        rest = argv[5:]
+        programs, args = (rest[:rest.index("--")], rest[rest.index("--") + 1:]) if "--" in rest else (rest, [])
+        return run(targets, argv[3], argv[4], programs, args)
+    failed = [a.split("=", 1)[1] for a in argv[3:] if a.startswith("--failed=")]
+    return summary(targets, [a for a in argv[3:] if not a.startswith("--failed=")], failed)
 
 
 if __name__ == "__main__":

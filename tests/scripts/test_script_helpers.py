@@ -123,6 +123,58 @@ class BenchReport(unittest.TestCase):
         self.assertIn("failed: bench_a BM_Rate", r.stdout)
         self.assertNotIn("debug build", r.stdout)
 
+    def test_run_goes_through_every_program_and_ends_with_the_summary(self):
+        """Four programs in name order: one whose benchmark is measured, one
+        that crashes, one the filter leaves nothing of, one that leaves an
+        empty results file (as a program that ignores --benchmark_out does)."""
+        fake = textwrap.dedent("""\
+            #!/usr/bin/python3
+            import json, os, sys
+            name = os.path.basename(sys.argv[0])
+            flags = dict(a[2:].split("=", 1) for a in sys.argv[1:] if "=" in a)
+            if name == "bench_c" and flags.get("benchmark_filter") == "Fast":
+                sys.exit(0)
+            if flags.get("benchmark_list_tests") == "true":
+                print("BM_Fast/1")
+                sys.exit(0)
+            print("running", name)
+            if name == "bench_b":
+                sys.exit(3)
+            with open(flags["benchmark_out"], "w") as f:
+                if name == "bench_a":
+                    json.dump({"benchmarks": [{"name": "BM_Fast/1", "real_time": 1.5,
+                                               "cpu_time": 1.5, "time_unit": "ms"}]}, f)
+            """)
+        programs = []
+        for name in ("bench_d", "bench_c", "bench_b", "bench_a"):
+            programs.append(os.path.join(self.dir, name))
+            with open(programs[-1], "w") as f:
+                f.write(fake)
+            os.chmod(programs[-1], 0o755)
+        results = os.path.join(self.dir, "results")
+        r = self.report("run", self.targets, results, self.dir, *programs, "--", "--benchmark_filter=Fast")
+        out = r.stdout.splitlines()
+        self.assertEqual(r.returncode, 1, r.stdout)
+        headers = [line.split()[1].rstrip(":") for line in out if line.startswith("== ")]
+        self.assertEqual(headers, ["bench_a", "bench_b", "bench_c", "bench_d"])
+        self.assertIn("    target: real_time 1.50 ms, wanted < 2 ms: met  (fast enough)", out)
+        self.assertIn("running bench_b", out)  # the end of a failed program's output
+        self.assertIn("scripts/bench: bench_b failed (exit status 3)", out)
+        self.assertIn("== bench_c: skipped, none of its benchmarks matches the arguments", out)
+        self.assertTrue(any(line.startswith("scripts/bench: bench_d failed: its results cannot be read")
+                            for line in out), r.stdout)
+        self.assertIn("scripts/bench: failed: bench_b (its output is above)", out)
+        self.assertIn("scripts/bench: target not measured, bench_b failed: BM_Other cpu_time < 1 us", out)
+        self.assertIn("scripts/bench: target not measured, no benchmark of bench_a ran for it: "
+                      "BM_Rate x_rate >= 100", out)
+        self.assertEqual(out[-1], "scripts/bench: 1 of 1 targets met")
+        with open(os.path.join(results, "bench_b.txt")) as f:
+            self.assertEqual(f.read(), "running bench_b\n")
+        # Without the failing and the broken program nothing fails.
+        ok = self.report("run", self.targets, results, self.dir, programs[3], programs[1],
+                         "--", "--benchmark_filter=Fast")
+        self.assertEqual(ok.returncode, 0, ok.stdout)
+
 
 if __name__ == "__main__":
     SRC, WORK = sys.argv[1], sys.argv[2]

@@ -11,15 +11,26 @@ sweep, and the misses of models enrolled with `hwtool enrol` from three
 takes of one evaluation voice on that voice's other takes.
 
   evaluate.py --hwtool PATH [--resource R] [--model M] [--work DIR] [--short]
+              [--benchmark_out=FILE] [--benchmark_filter=REGEX] [--benchmark_list_tests]
 
 --short is the quick form for the tests: fewer voices, conditions and
 minutes; it exits non-zero when the misses at 0.5 pass --max-missed (per
 cent), the wakes on sound-alike words --max-near or those on running speech
 --max-wakes.
+
+As bench_hotword_eval under scripts/bench it takes a benchmark program's
+flags: its figures (misses by condition, false wakes per hour, sound-alike
+wakes, enrolled models' misses) are written to --benchmark_out as the
+counters of named entries in Google Benchmark's JSON layout,
+--benchmark_list_tests prints the names of those entries, and
+--benchmark_filter chooses among them (nothing is evaluated when it
+chooses none). Other flags are ignored.
 """
 
 import argparse
+import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -116,6 +127,10 @@ def make_scene(work, name, items, cond, seed, babble_bank):
     return scoring.Scene(path, spans, items, cond.name)
 
 
+ENROL_VOICES = [corpus.EVAL_VOICES[-2], corpus.EVAL_VOICES[0], corpus.EVAL_VOICES[-1]]
+ENROL_CONDITIONS = ["clean", "pink 10 dB"]
+
+
 def enrolment_check(args, work, voices, out):
     """Per voice: a model from three takes, scored on twelve other takes
     clean and at 10 dB pink noise."""
@@ -136,7 +151,7 @@ def enrolment_check(args, work, voices, out):
                        stdout=subprocess.DEVNULL)
         items = [corpus.Item("word", [(corpus.WORD, True)], v, j[2], j[3], 0.3)
                  for j in jobs[3:]]
-        for cond in (corpus.Condition("clean"), corpus.Condition("pink 10 dB", "pink", 10)):
+        for cond in (corpus.Condition(ENROL_CONDITIONS[0]), corpus.Condition(ENROL_CONDITIONS[1], "pink", 10)):
             scene = make_scene(work, "own%d_%s" % (vi, cond.name.split()[0]), items, cond,
                                8100 + vi, None)
             t = scoring.Tally()
@@ -151,6 +166,39 @@ def enrolment_check(args, work, voices, out):
     return rows
 
 
+def figure_name(*parts):
+    return "/".join(["HotwordEval"] + [re.sub(r"[^A-Za-z0-9.:+-]+", "_", p).strip("_") for p in parts])
+
+
+def figure_names(conditions, enrolled_voices):
+    """Every figure's name, known before anything is evaluated."""
+    names = [figure_name("misses", c.name) for c in conditions]
+    names += [figure_name("misses", "overall"), figure_name("false_wakes"),
+              figure_name("sound_alike")]
+    names += [figure_name("enrolled", corpus.voice_name(v), c)
+              for v in enrolled_voices for c in ENROL_CONDITIONS]
+    return names
+
+
+def chosen(names, pattern):
+    """The names a --benchmark_filter chooses: a regular expression searched
+    in the name, or with a leading '-' the names it is not found in."""
+    if pattern in ("", "all"):
+        return names
+    if pattern.startswith("-"):
+        return [n for n in names if not re.search(pattern[1:], n)]
+    return [n for n in names if re.search(pattern, n)]
+
+
+def write_figures(path, figures, wanted):
+    benchmarks = [dict(name=name, run_name=name, run_type="iteration", repetitions=1,
+                       repetition_index=0, threads=1, iterations=1, **counters)
+                  for name, counters in figures if name in wanted]
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump({"context": {"executable": "bench_hotword_eval"}, "benchmarks": benchmarks}, f,
+                  indent=1)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--hwtool", required=True)
@@ -161,20 +209,33 @@ def main():
     ap.add_argument("--max-missed", type=float, default=30.0)
     ap.add_argument("--max-wakes", type=int, default=0)
     ap.add_argument("--max-near", type=int, default=0)
-    args, _ = ap.parse_known_args()  # scripts/bench passes its own flags on
+    ap.add_argument("--benchmark_out")
+    ap.add_argument("--benchmark_filter", default="all")
+    ap.add_argument("--benchmark_list_tests", nargs="?", const="true", default="false")
+    args, _ = ap.parse_known_args()  # other benchmark flags do not apply
     args.resource = os.path.abspath(args.resource)
     args.model = os.path.abspath(args.model)
+    conditions = [c for c in CONDITIONS if c.name in SHORT_CONDITIONS] if args.short else CONDITIONS
+    enrolled_voices = [] if args.short else ENROL_VOICES
+    wanted = chosen(figure_names(conditions, enrolled_voices), args.benchmark_filter)
+    if args.benchmark_list_tests.lower() in ("true", "1", "yes"):
+        for name in wanted:
+            print(name)
+        return 0
+    if not wanted:
+        print("Failed to match any figure of the evaluation against regex: " + args.benchmark_filter,
+              file=sys.stderr)
+        return 0
+    figures = []
     out = sys.stdout
     with tempfile.TemporaryDirectory() as tmp:
         work = args.work or tmp
         os.makedirs(work, exist_ok=True)
         voices = corpus.EVAL_VOICES
-        conditions = CONDITIONS
         per_voice = 4
         speech_seconds = 300
         if args.short:
             voices = voices[::3]
-            conditions = [c for c in CONDITIONS if c.name in SHORT_CONDITIONS]
             per_voice = 3
             speech_seconds = 45
         babble_bank = corpus.babble(40 if args.short else 90, corpus.EVAL_VOICES, 21)
@@ -210,6 +271,8 @@ def main():
             t = scoring.Tally()
             t.add(s, times)
             out.write("  %-22s missed %5.1f %% of %d\n" % (s.condition, t.missed(), t.total))
+            figures.append((figure_name("misses", s.condition),
+                            {"missed_percent": t.missed(), "takes": t.total}))
             hits, _ = scoring.score(s, times)
             for (_, _, item), h in zip(s.words(), hits):
                 key = corpus.voice_name(item.voice)
@@ -231,14 +294,25 @@ def main():
             ", ".join(corpus.NEAR_WORDS_EVAL), total.near_wakes, len(near_scene.items)))
         out.write("other wakes in the hotword scenes: %d\n" % total.other_wakes)
         out.write("overall: missed %.1f %% of %d\n" % (total.missed(), total.total))
+        figures.append((figure_name("misses", "overall"),
+                        {"missed_percent": total.missed(), "takes": total.total}))
+        figures.append((figure_name("false_wakes"),
+                        {"per_hour": total.per_hour(), "wakes": total.speech_wakes,
+                         "hours": total.hours}))
+        figures.append((figure_name("sound_alike"),
+                        {"wakes": total.near_wakes, "words": len(near_scene.items)}))
 
         values = [0.5] if args.short else [0.3, 0.4, 0.45, 0.5, 0.55, 0.6, 0.7, 0.8, 1.0]
         if not args.short:
             out.write("\nsensitivity sweep:\n")
             scoring.print_sweep(scoring.sweep(args.hwtool, args.resource, args.model,
                                               scenes, values), out)
-            enrolment_check(args, work, [corpus.EVAL_VOICES[-2], corpus.EVAL_VOICES[0],
-                                         corpus.EVAL_VOICES[-1]], out)
+            for name, cond, t in enrolment_check(args, work, enrolled_voices, out):
+                figures.append((figure_name("enrolled", name, cond),
+                                {"missed_percent": t.missed(), "takes": t.total,
+                                 "other_wakes": t.other_wakes}))
+    if args.benchmark_out:
+        write_figures(args.benchmark_out, figures, wanted)
     if args.short:
         bad = (total.missed() > args.max_missed or total.near_wakes > args.max_near or
                total.speech_wakes > args.max_wakes)
