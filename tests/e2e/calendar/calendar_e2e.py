@@ -27,9 +27,7 @@ class CalendarEndToEnd(rh.RobotTestCase):
         r = self.start_robot()
         r.wait_output("Auto NTP time year: 2026, month: 3, day: 15")
         r.wait_output("System para init done.")
-        home = r.settled_frame()
-        if not r.home_icons_shown(home):
-            self.skipTest("the home page shows no icons yet")
+        home = r.home_page()
         r.open_from_home("CalendarPage")
         r.wait_frame(lambda f: f.differs(home) > 20000, 5, "the calendar")
         shown = r.settled_frame()

@@ -44,9 +44,7 @@ class CameraCase(rh.RobotTestCase):
         self.write_parameters({"auto_time": "false"})
         r = self.start_robot(env=env)
         r.wait_output("System para init done.")
-        self.home = r.settled_frame()
-        if not r.home_icons_shown(self.home):
-            self.skipTest("the home page shows no icons yet")
+        self.home = r.home_page()
         r.open_from_home("YOLOPage")
         return r
 

@@ -161,10 +161,8 @@ class ChatPageTestCase(rh.RobotTestCase):
     def open_chat(self, r):
         """From the home page: to the second icon page (where the home page
         may already stand), and a touch on the chat icon."""
-        f = r.settled_frame()
+        f = r.home_page()
         if not home_clear(f):
-            if f.count(lambda c: c != f.pixel(0, 0)) < 3000:
-                raise unittest.SkipTest("the home page is still a placeholder without icons")
             r.swipe("left")
             r.wait_frame(home_clear, 5, "the icon page with the chat icon")
         r.tap(*CHAT_ICON)

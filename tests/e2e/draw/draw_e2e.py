@@ -19,9 +19,7 @@ class DrawEndToEnd(rh.RobotTestCase):
         self.write_parameters({"auto_time": "false"})
         r = self.start_robot()
         r.wait_output("System para init done.")
-        home = r.settled_frame()
-        if not r.home_icons_shown(home):
-            self.skipTest("the home page shows no icons yet")
+        home = r.home_page()
         r.open_from_home("DrawPage")
         blank = r.wait_frame(lambda f: f.count(WHITE, CANVAS) > 0.99 * 320 * 180, 5, "a white canvas")
         blank = r.settled_frame()

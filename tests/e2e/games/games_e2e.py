@@ -2,20 +2,11 @@
 """The calculator, 2048, the memory game and the wooden fish in the robot
 binary: each opens from its home icon and is played through the touch
 device; what it draws is read from the frame buffer."""
-import os
 import time
-import unittest
 
 import robot_harness as rh
 from robot_harness import close_to
 
-
-def home_has_icons():
-    """False while the home page is still the placeholder without icons."""
-    src = os.path.join(os.path.dirname(rh.env_path("ROBOT_E2E_RUNTIME")), "gui_app", "pages", "ui_HomePage",
-                       "ui_HomePage.cpp")
-    with open(src, encoding="utf-8") as f:
-        return "ui_page_placeholder" not in f.read()
 
 # Home icons (centres) on the home page's two icon pages.
 ICONS = {
@@ -52,13 +43,12 @@ def runs(flags):
     return out
 
 
-@unittest.skipUnless(home_has_icons(), "the home page has no icons yet")
 class Games(rh.RobotTestCase):
     def setUp(self):
         super().setUp()
         self.r = self.start_robot()
         self.r.wait_output("System para init done.")
-        self.home = [self.r.settled_frame()]
+        self.home = [self.r.home_page()]
         self.icon_page = 0
 
     def settled(self):

@@ -381,6 +381,12 @@ class Robot:
         return (frame.count(close_to(0x355C7D, 12), (105, 130, 195, 220)) > 300 or
                 frame.count(close_to(0xA56CC1, 12), (10, 30, 100, 120)) > 300)
 
+    def home_page(self, timeout=10):
+        """The home page once it shows its icons and has settled; a home page
+        that shows none fails the test."""
+        self.wait_frame(self.home_icons_shown, timeout, "the home page's icons")
+        return self.settled_frame()
+
     def open_from_home(self, page):
         """On the home page, opens `page` by its icon: a swipe towards the
         icon's page (a swipe past the first or last does nothing), then a tap."""

@@ -28,9 +28,7 @@ class WeatherEndToEnd(rh.RobotTestCase):
         self.write_parameters(parameters)
         r = self.start_robot(**kwargs)
         r.wait_output("System para init done.")
-        home = r.settled_frame()
-        if not r.home_icons_shown(home):
-            self.skipTest("the home page shows no icons yet")
+        home = r.home_page()
         r.open_from_home("WeatherPage")
         self.tapped = time.monotonic()
         r.wait_frame(lambda f: f.differs(home) > 20000, 5, "the weather page")
