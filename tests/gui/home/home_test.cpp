@@ -2,7 +2,9 @@
 // cannot look inside: every icon opens its page by name, the clock label
 // and the record follow the clock within one 5 s tick, the network icon
 // follows the probe's flag, and the drag bar stays on the screen.
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "page_fixture.h"
@@ -77,6 +79,60 @@ TEST_F(Home, EveryIconOpensItsPageByName) {
     // Back on the icon page it was left from.
     EXPECT_EQ(c.icon_page, ui_desktop_data.current_page);
     EXPECT_EQ(-320 * c.icon_page, lv_obj_get_x_aligned(lv_obj_get_child(lv_screen_active(), 0)));
+  }
+}
+
+// While the icon pages slide, a tap on an icon and a second swipe do
+// nothing: the slide ends on the icon page it set out for. Here the touch is
+// read every 5 ms, as a fast touch controller is, so that a whole tap or
+// swipe fits into the 100 ms slide.
+TEST_F(Home, TouchesDuringTheSlideDoNothing) {
+  start();
+  lv_timer_set_period(lv_indev_get_read_timer(lv_indev_get_next(nullptr)), 5);
+  lv_obj_t *container = lv_obj_get_child(lv_screen_active(), 0);
+  widget_test::Pointer &finger = widget_test::Harness::pointer();
+  // A stroke of the finger from `from`, `step` every 5 ms while `more`
+  // holds, then lifted for 10 ms.
+  auto stroke = [&](lv_point_t from, int32_t step, const std::function<bool(int)> &more) {
+    finger.point = from;
+    finger.pressed = true;
+    run(5);
+    for (int i = 0; more(i); ++i) {
+      finger.point.x += step;
+      run(5);
+    }
+    finger.pressed = false;
+    run(10);
+  };
+  auto swipe_right = [&] { stroke({70, 120}, 20, [](int i) { return i < 8; }); };
+  struct During {
+    const char *what;
+    std::function<void()> touch;
+  };
+  const During cases[] = {
+      {"a tap on the icon in the middle",
+       [&] {
+         lv_obj_t *middle = nullptr;
+         for (lv_obj_t *b : find_all([&](lv_obj_t *o) { return lv_obj_get_parent(o) == container; }))
+           if (!middle || std::abs(centre(b).x - 160) < std::abs(centre(middle).x - 160)) middle = b;
+         stroke(centre(middle), 0, [](int i) { return i < 1; });
+       }},
+      {"a swipe back", [&] { swipe_right(); }},
+  };
+  for (const During &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(0, ui_desktop_data.current_page);
+    // A left swipe, the finger lifted as soon as the slide starts.
+    stroke({250, 120}, -10, [](int i) { return i < 40 && !ui_desktop_data.animating; });
+    ASSERT_EQ(1, ui_desktop_data.animating);
+    c.touch();
+    ASSERT_EQ(1, ui_desktop_data.animating) << "the touch came after the slide";
+    run(300);
+    EXPECT_EQ("HomePage", current_page());
+    EXPECT_EQ(1, ui_desktop_data.current_page);
+    EXPECT_EQ(-320, lv_obj_get_x_aligned(container));
+    swipe_right();
+    run(300);
   }
 }
 
