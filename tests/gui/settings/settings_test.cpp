@@ -4,11 +4,13 @@
 // that cannot be written).
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "fake_mixer.h"
 #include "page_fixture.h"
 #include "ui_HomePage/app_HomePage.h"
 #include "ui_SettingPage/ui_SettingPage.h"
@@ -284,6 +286,100 @@ TEST_F(Settings, NtpTimeThatCannotBeSetIsAFailure) {
   EXPECT_TRUE(find_label("Time set failed."));
   EXPECT_FALSE(find_label("Auto NTP time get success."));
   EXPECT_EQ(1, ui_system_para.auto_time);
+}
+
+struct SliderCase {
+  int index;  // among the menu's sliders, top to bottom
+  uint16_t ui_system_para_t::*moved;
+  uint16_t ui_system_para_t::*kept;
+};
+
+// Each slider of the common menu sets its own value: brightness on the way
+// (and the backlight with it), sound at the release (and the mixer).
+TEST_F(Settings, CommonMenuSlidersSetBrightnessAndSoundEach) {
+  fake_mixer::reset();
+  start();
+  open_menu("CommonSetMenu");
+  const std::string backlight = dir.file("fsroot/sys/class/backlight/backlight/brightness");
+  const SliderCase cases[] = {{0, &ui_system_para_t::brightness, &ui_system_para_t::sound},
+                              {1, &ui_system_para_t::sound, &ui_system_para_t::brightness}};
+  for (const SliderCase &c : cases) {
+    SCOPED_TRACE(c.index);
+    std::vector<lv_obj_t *> sliders = find_all([](lv_obj_t *o) { return lv_obj_check_type(o, &lv_slider_class); });
+    ASSERT_EQ(2u, sliders.size());
+    lv_obj_t *slider = sliders[c.index];
+    const uint16_t kept = ui_system_para.*c.kept;
+    const long mixer_before = fake_mixer::state().set_value;
+    robot_test::write_file(backlight, "");
+    lv_area_t a;
+    lv_obj_get_coords(slider, &a);
+    const int32_t y = (a.y1 + a.y2) / 2;
+    drag(a.x2 - 10, y, a.x1 + lv_area_get_width(&a) / 4, y);
+    const int32_t value = lv_slider_get_value(slider);
+    EXPECT_LT(value, 40);
+    EXPECT_EQ(value, ui_system_para.*c.moved);
+    EXPECT_EQ(kept, ui_system_para.*c.kept);
+    if (c.moved == &ui_system_para_t::brightness) {
+      EXPECT_EQ(std::to_string(std::max(value, 10)), robot_test::read_file(backlight));
+      EXPECT_EQ(mixer_before, fake_mixer::state().set_value);
+    } else {
+      EXPECT_EQ("", robot_test::read_file(backlight));
+      EXPECT_EQ(value * 63 / 100, fake_mixer::state().set_value);
+    }
+  }
+}
+
+struct SwitchCase {
+  const char *menu;
+  uint8_t ui_system_para_t::*flag;
+  const char *key;      // in the parameter file
+  const char *note;     // the box after turning it on
+  const char *hidden;   // a row of the menu's lower group, hidden while on
+};
+
+// The automatic time and location switches, on and off again: each turn
+// reaches the record and the lower group, and the root menu saves the last.
+TEST_F(Settings, AutomaticSwitchesTurnOnAndOff) {
+  robot_test::ServerProcess ntp(robot_test::server_script("sntp/sntp_server.py"),
+                                {"--mode", "answer", "--time", "1773570030"});
+  setenv("ROBOT_NTP_SERVER", ("127.0.0.1:" + std::to_string(ntp.port())).c_str(), 1);
+  robot_test::ServerProcess map(robot_test::server_script("map/map_server.py"), {"--dir", dir.path()});
+  setenv("ROBOT_MAP_BASE_URL", ("https://127.0.0.1:" + std::to_string(map.port())).c_str(), 1);
+  start();
+  const SwitchCase cases[] = {
+      {"TimeDateMenu", &ui_system_para_t::auto_time, "auto_time", "Auto NTP time get success.", "Time Set"},
+      {"LocationMenu", &ui_system_para_t::auto_location, "auto_location", "Auto Location get success.",
+       "adcode set"},
+  };
+  for (const SwitchCase &c : cases) {
+    SCOPED_TRACE(c.menu);
+    open_menu(c.menu);
+    lv_obj_t *sw = find([](lv_obj_t *o) { return lv_obj_check_type(o, &lv_switch_class); });
+    ASSERT_NE(nullptr, sw);
+    lv_obj_t *group_b = lv_obj_get_parent(holder(c.hidden));
+    ASSERT_EQ(0, ui_system_para.*c.flag);
+    EXPECT_FALSE(lv_obj_has_flag(group_b, LV_OBJ_FLAG_HIDDEN));
+    tap(sw);
+    run(100);
+    EXPECT_EQ(1, ui_system_para.*c.flag);
+    EXPECT_TRUE(lv_obj_has_flag(group_b, LV_OBJ_FLAG_HIDDEN));
+    EXPECT_TRUE(find_label(c.note));
+    close_box();
+    if (c.flag == &ui_system_para_t::auto_location) {
+      // The place found by IP, in the record and on the menu.
+      EXPECT_STREQ("北京市", ui_system_para.location.city);
+      EXPECT_STREQ("北京市", lv_label_get_text(ui_LabelLocationName));
+    }
+    tap(sw);
+    run(100);
+    EXPECT_EQ(0, ui_system_para.*c.flag);
+    EXPECT_FALSE(lv_obj_has_flag(group_b, LV_OBJ_FLAG_HIDDEN));
+    EXPECT_EQ(0, mbox_exist);
+    back();
+    back();
+    ASSERT_EQ("HomePage", current_page());
+    EXPECT_NE(std::string::npos, robot_test::read_file(conf()).find(std::string("\n") + c.key + "=false\n"));
+  }
 }
 
 TEST_F(Settings, AnUnknownAreaCodeLeavesRecordLabelAndRollersAsStored) {
