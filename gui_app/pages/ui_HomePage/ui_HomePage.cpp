@@ -147,7 +147,7 @@ lv_obj_t *make_panel(lv_obj_t *screen) {
   lv_obj_t *panel = lv_obj_create(screen);
   lv_obj_set_size(panel, ui_desktop_data.width, ui_desktop_data.height);
   lv_obj_align(panel, LV_ALIGN_TOP_MID, 0, -ui_desktop_data.height);
-  lv_obj_remove_flag(panel, LV_OBJ_FLAG_SCROLLABLE | LV_OBJ_FLAG_SCROLL_ELASTIC | LV_OBJ_FLAG_SCROLL_CHAIN);
+  lv_obj_remove_flag(panel, static_cast<lv_obj_flag_t>(LV_OBJ_FLAG_SCROLLABLE | LV_OBJ_FLAG_SCROLL_ELASTIC | LV_OBJ_FLAG_SCROLL_CHAIN));
   // Drags on the panel's sliders are not swipes between icon pages: the
   // panel keeps its gestures, so a slider always gets its release.
   lv_obj_remove_flag(panel, LV_OBJ_FLAG_GESTURE_BUBBLE);

@@ -93,7 +93,7 @@ std::vector<std::string> calendar_cells()
     for(int y = 1901; y <= 2099; y++) {
         for(int m = 1; m <= 12; m++) {
             for(int d = 1; d <= 28; d++) {
-                lv_calendar_date_t g = {(uint16_t)y, (uint8_t)m, (uint8_t)d};
+                lv_calendar_date_t g = {(uint16_t)y, (int8_t)m, (int8_t)d};
                 const char * name = lv_calendar_get_day_name(&g);
                 if(name) v.push_back(std::to_string(d) + "\n" + name);
             }

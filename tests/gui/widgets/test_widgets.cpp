@@ -538,7 +538,7 @@ TEST_F(Widgets, ChineseCalendarNamesFestivalsAndMonths)
         {2025, 1, 7, "\xE8\x85\x8A\xE5\x85\xAB\xE8\x8A\x82"},              // 腊八节
     };
     for(const Case & c : cases) {
-        lv_calendar_date_t g = {c.y, c.m, c.d};
+        lv_calendar_date_t g = {c.y, static_cast<int8_t>(c.m), static_cast<int8_t>(c.d)};
         const char * name = lv_calendar_get_day_name(&g);
         ASSERT_NE(name, nullptr);
         EXPECT_STREQ(name, c.name) << c.y << "-" << int(c.m) << "-" << int(c.d);

@@ -25,8 +25,7 @@
 extern "C" {
 #endif
 
-typedef uint32_t lv_obj_flag_t;
-enum {
+typedef enum {
     LV_OBJ_FLAG_HIDDEN = (1L << 0),           /**< not drawn, not clickable */
     LV_OBJ_FLAG_CLICKABLE = (1L << 1),        /**< takes presses (else they go to the parent) */
     LV_OBJ_FLAG_CLICK_FOCUSABLE = (1L << 2),
@@ -58,7 +57,7 @@ enum {
     LV_OBJ_FLAG_USER_2 = (1L << 28),
     LV_OBJ_FLAG_USER_3 = (1L << 29),
     LV_OBJ_FLAG_USER_4 = (1L << 30),
-};
+} lv_obj_flag_t;
 
 typedef enum {
     LV_SCROLLBAR_MODE_OFF,
@@ -286,7 +285,6 @@ void lv_obj_init_draw_arc_dsc(lv_obj_t * obj, lv_part_t part, lv_draw_arc_dsc_t 
 /** How far a part draws outside the object (shadow, outline, transform). */
 int32_t lv_obj_calculate_ext_draw_size(lv_obj_t * obj, lv_part_t part);
 void lv_obj_refresh_ext_draw_size(lv_obj_t * obj);
-int32_t lv_obj_get_ext_draw_size(const lv_obj_t * obj);
 /** Draw an object and its children into a layer (used by the refresh and by snapshots). */
 void lv_obj_redraw(lv_layer_t * layer, lv_obj_t * obj);
 

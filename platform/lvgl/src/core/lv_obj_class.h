@@ -61,7 +61,7 @@ typedef enum {
     LV_OBJ_CLASS_THEME_INHERITABLE_TRUE,
 } lv_obj_class_theme_inheritable_t;
 
-typedef void (*lv_obj_class_event_cb_t)(const lv_obj_class_t * class_p, lv_event_t * e);
+typedef void (*lv_obj_class_event_cb_t)(lv_obj_class_t * class_p, lv_event_t * e);
 
 struct _lv_obj_class_t {
     const lv_obj_class_t * base_class;

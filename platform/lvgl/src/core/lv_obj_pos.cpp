@@ -49,7 +49,7 @@ int32_t style_h(const lv_obj_t * obj)
 
 bool in_layout(const lv_obj_t * child)
 {
-    return !lv_obj_has_flag_any(child, LV_OBJ_FLAG_HIDDEN | LV_OBJ_FLAG_IGNORE_LAYOUT | LV_OBJ_FLAG_FLOATING);
+    return !lv_obj_has_flag_any(child, static_cast<lv_obj_flag_t>(LV_OBJ_FLAG_HIDDEN | LV_OBJ_FLAG_IGNORE_LAYOUT | LV_OBJ_FLAG_FLOATING));
 }
 
 bool is_flex(const lv_obj_t * obj)
@@ -849,7 +849,7 @@ int32_t lv_obj_get_scroll_bottom(lv_obj_t * obj)
     int32_t child_res = LV_COORD_MIN;
     for(uint32_t i = 0; i < lv_obj_get_child_count(obj); i++) {
         lv_obj_t * c = obj->spec_attr->children[i];
-        if(lv_obj_has_flag_any(c, LV_OBJ_FLAG_HIDDEN | LV_OBJ_FLAG_FLOATING)) continue;
+        if(lv_obj_has_flag_any(c, static_cast<lv_obj_flag_t>(LV_OBJ_FLAG_HIDDEN | LV_OBJ_FLAG_FLOATING))) continue;
         child_res = LV_MAX(child_res, c->coords.y2 + lv_obj_get_style_margin_bottom(c, 0));
     }
     if(child_res != LV_COORD_MIN) child_res -= obj->coords.y2 - pb - bw;
@@ -865,7 +865,7 @@ int32_t lv_obj_get_scroll_right(lv_obj_t * obj)
     int32_t child_res = LV_COORD_MIN;
     for(uint32_t i = 0; i < lv_obj_get_child_count(obj); i++) {
         lv_obj_t * c = obj->spec_attr->children[i];
-        if(lv_obj_has_flag_any(c, LV_OBJ_FLAG_HIDDEN | LV_OBJ_FLAG_FLOATING)) continue;
+        if(lv_obj_has_flag_any(c, static_cast<lv_obj_flag_t>(LV_OBJ_FLAG_HIDDEN | LV_OBJ_FLAG_FLOATING))) continue;
         child_res = LV_MAX(child_res, c->coords.x2 + lv_obj_get_style_margin_right(c, 0));
     }
     if(child_res != LV_COORD_MIN) child_res -= obj->coords.x2 - pr - bw;

@@ -42,7 +42,7 @@ struct _lv_obj_t {
     lv_obj_style_t * styles;
     void * user_data;
     lv_area_t coords;      /**< absolute area on the display, valid after the layout update */
-    lv_obj_flag_t flags;
+    uint32_t flags; /* lv_obj_flag_t bits */
     lv_state_t state;
     uint16_t layout_inv : 1;
     uint16_t readjust_scroll_after_layout : 1;
@@ -58,6 +58,7 @@ struct _lv_obj_t {
 
 /** Run the destructors of obj's classes, from its own class to the base. */
 void lv_obj_destruct(lv_obj_t * obj);
+int32_t lv_obj_get_ext_draw_size(const lv_obj_t * obj);
 
 #ifdef __cplusplus
 }

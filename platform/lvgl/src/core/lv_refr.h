@@ -14,8 +14,6 @@ extern "C" {
 
 /** Redraw the invalidated areas of a display now (NULL: every display). */
 void lv_refr_now(lv_display_t * disp);
-/** The refresh timer's callback (its user data is the display). */
-void lv_display_refr_timer(lv_timer_t * timer);
 
 #ifdef __cplusplus
 }

@@ -135,8 +135,6 @@ void lv_display_set_user_data(lv_display_t * disp, void * user_data);
 void lv_display_set_driver_data(lv_display_t * disp, void * driver_data);
 void * lv_display_get_user_data(lv_display_t * disp);
 void * lv_display_get_driver_data(lv_display_t * disp);
-/** Add an area to redraw (NULL: the whole screen). */
-void lv_inv_area(lv_display_t * disp, const lv_area_t * area_p);
 
 /** Scale a length given for a 160 DPI screen to the display's DPI. */
 int32_t lv_display_dpx(const lv_display_t * disp, int32_t n);

@@ -63,6 +63,10 @@ struct _lv_display_t {
     uint32_t last_activity_time;
     lv_display_t * next;
 };
+/** The refresh timer's callback (its user data is the display). */
+void lv_display_refr_timer(lv_timer_t * timer);
+/** Add an area to redraw (NULL: the whole screen). */
+void lv_inv_area(lv_display_t * disp, const lv_area_t * area_p);
 
 #ifdef __cplusplus
 }

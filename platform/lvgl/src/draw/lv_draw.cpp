@@ -503,12 +503,11 @@ void lv_draw_buf_set_flag(lv_draw_buf_t * b, lv_image_flags_t flag) { b->header.
 void lv_draw_buf_clear_flag(lv_draw_buf_t * b, lv_image_flags_t flag) { b->header.flags &= ~flag; }
 bool lv_draw_buf_has_flag(const lv_draw_buf_t * b, lv_image_flags_t flag) { return (b->header.flags & flag) != 0; }
 
-lv_result_t lv_draw_buf_from_image(lv_draw_buf_t * buf, const lv_image_dsc_t * img)
+void lv_draw_buf_from_image(lv_draw_buf_t * buf, const lv_image_dsc_t * img)
 {
     lv_draw_buf_init(buf, img->header.w, img->header.h, static_cast<lv_color_format_t>(img->header.cf), img->header.stride,
                      const_cast<uint8_t *>(img->data), img->data_size);
     buf->header.flags = img->header.flags;
-    return LV_RESULT_OK;
 }
 
 void lv_draw_buf_copy(lv_draw_buf_t * dest, const lv_area_t * dest_area, const lv_draw_buf_t * src, const lv_area_t * src_area)

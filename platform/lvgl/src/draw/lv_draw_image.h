@@ -46,9 +46,6 @@ lv_draw_image_dsc_t * lv_draw_task_get_image_dsc(lv_draw_task_t * task);
 void lv_draw_image(lv_layer_t * layer, const lv_draw_image_dsc_t * dsc, const lv_area_t * coords);
 /** Draw another layer's buffer (dsc->src is the lv_layer_t). */
 void lv_draw_layer(lv_layer_t * layer, const lv_draw_image_dsc_t * dsc, const lv_area_t * coords);
-/** Area covered by an image of size w x h transformed about pivot. */
-void lv_image_buf_get_transformed_area(lv_area_t * res, int32_t w, int32_t h, int32_t angle, uint16_t scale_x,
-                                       uint16_t scale_y, const lv_point_t * pivot);
 
 #ifdef __cplusplus
 }

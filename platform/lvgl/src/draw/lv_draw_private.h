@@ -23,6 +23,9 @@ void lv_draw_rect_bg_in(lv_layer_t * layer, const lv_draw_rect_dsc_t * dsc, cons
                         const lv_area_t * holder, int32_t holder_radius);
 void lv_draw_border(lv_layer_t * layer, const lv_draw_border_dsc_t * dsc, const lv_area_t * coords);
 void lv_draw_box_shadow(lv_layer_t * layer, const lv_draw_box_shadow_dsc_t * dsc, const lv_area_t * coords);
+/** Area covered by an image of size w x h transformed about pivot. */
+void lv_image_buf_get_transformed_area(lv_area_t * res, int32_t w, int32_t h, int32_t angle, uint16_t scale_x,
+                                       uint16_t scale_y, const lv_point_t * pivot);
 
 #ifdef __cplusplus
 }

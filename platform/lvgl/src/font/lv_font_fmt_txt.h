@@ -68,7 +68,7 @@ typedef struct {
 typedef enum {
     LV_FONT_FMT_TXT_PLAIN = 0,
     LV_FONT_FMT_TXT_COMPRESSED = 1,
-    LV_FONT_FMT_TXT_COMPRESSED_NO_PREFILTER = 2,
+    LV_FONT_FMT_TXT_COMPRESSED_NO_PREFILTER = 1, /* the same value: such fonts are decoded with the prefilter too */
 } lv_font_fmt_txt_bitmap_format_t;
 
 typedef struct {

@@ -91,7 +91,7 @@ int32_t find_snap_point(const lv_obj_t * obj, bool hor, int32_t min, int32_t max
     Span o = span(obj->coords, hor);
     for(uint32_t i = 0; i < lv_obj_get_child_count(obj); i++) {
         lv_obj_t * c = obj->spec_attr->children[i];
-        if(lv_obj_has_flag_any(c, LV_OBJ_FLAG_HIDDEN | LV_OBJ_FLAG_FLOATING)) continue;
+        if(lv_obj_has_flag_any(c, static_cast<lv_obj_flag_t>(LV_OBJ_FLAG_HIDDEN | LV_OBJ_FLAG_FLOATING))) continue;
         if(!lv_obj_has_flag(c, LV_OBJ_FLAG_SNAPPABLE)) continue;
         Span cs = span(c->coords, hor);
         int32_t pc, pp;

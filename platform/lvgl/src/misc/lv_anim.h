@@ -120,7 +120,7 @@ static inline void lv_anim_set_path_cb(lv_anim_t * a, lv_anim_path_cb_t path_cb)
 static inline void lv_anim_set_start_cb(lv_anim_t * a, lv_anim_start_cb_t start_cb) { a->start_cb = start_cb; }
 static inline void lv_anim_set_get_value_cb(lv_anim_t * a, lv_anim_get_value_cb_t get_value_cb) { a->get_value_cb = get_value_cb; }
 static inline void lv_anim_set_completed_cb(lv_anim_t * a, lv_anim_completed_cb_t completed_cb) { a->completed_cb = completed_cb; }
-static inline void lv_anim_set_ready_cb(lv_anim_t * a, lv_anim_completed_cb_t completed_cb) { a->completed_cb = completed_cb; }
+#define lv_anim_set_ready_cb lv_anim_set_completed_cb
 static inline void lv_anim_set_deleted_cb(lv_anim_t * a, lv_anim_deleted_cb_t deleted_cb) { a->deleted_cb = deleted_cb; }
 static inline void lv_anim_set_playback_duration(lv_anim_t * a, uint32_t duration) { a->playback_duration = duration; }
 static inline void lv_anim_set_playback_time(lv_anim_t * a, uint32_t duration) { a->playback_duration = duration; }

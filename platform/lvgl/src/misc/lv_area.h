@@ -105,11 +105,6 @@ void lv_area_set_height(lv_area_t * area_p, int32_t h);
 uint32_t lv_area_get_size(const lv_area_t * area_p);
 void lv_area_increase(lv_area_t * area, int32_t w_extra, int32_t h_extra);
 void lv_area_move(lv_area_t * area, int32_t x_ofs, int32_t y_ofs);
-/** Intersection of two areas; false when they do not overlap. */
-bool lv_area_intersect(lv_area_t * res_p, const lv_area_t * a1_p, const lv_area_t * a2_p);
-void lv_area_join(lv_area_t * a_res_p, const lv_area_t * a1_p, const lv_area_t * a2_p);
-bool lv_area_is_point_on(const lv_area_t * a_p, const lv_point_t * p_p, int32_t radius);
-bool lv_area_is_in(const lv_area_t * ain_p, const lv_area_t * aholder_p, int32_t radius);
 void lv_area_align(const lv_area_t * base, lv_area_t * to_align, lv_align_t align, int32_t ofs_x, int32_t ofs_y);
 void lv_point_transform(lv_point_t * point, int32_t angle, int32_t scale_x, int32_t scale_y, const lv_point_t * pivot,
                         bool zoom_first);

@@ -145,7 +145,6 @@ void * lv_event_get_user_data(lv_event_t * e);
 void lv_event_stop_bubbling(lv_event_t * e);
 void lv_event_stop_processing(lv_event_t * e);
 uint32_t lv_event_register_id(void);
-void lv_event_mark_deleted(void * target);
 
 #ifdef __cplusplus
 }

@@ -16,6 +16,7 @@ void lv_event_push(lv_event_t * e);
 void lv_event_pop(lv_event_t * e);
 /** The name of an event code, for logs. */
 const char * lv_event_code_get_name(lv_event_code_t code);
+void lv_event_mark_deleted(void * target);
 
 #ifdef __cplusplus
 }

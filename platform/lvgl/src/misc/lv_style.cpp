@@ -182,7 +182,7 @@ bool lv_style_prop_has_flag(lv_style_prop_t prop, uint8_t flag)
     return (lv_style_prop_lookup_flags(prop) & flag) != 0;
 }
 
-void lv_style_transition_dsc_init(lv_style_transition_dsc_t * tr, const lv_style_prop_t props[], void * path_cb,
+void lv_style_transition_dsc_init(lv_style_transition_dsc_t * tr, const lv_style_prop_t props[], lv_anim_path_cb_t path_cb,
                                   uint32_t time, uint32_t delay, void * user_data)
 {
     tr->props = props;

@@ -9,9 +9,11 @@
 #ifndef LV_STYLE_H
 #define LV_STYLE_H
 
+#include "../../lv_conf.h"
 #include "lv_types.h"
 #include "lv_area.h"
 #include "lv_color.h"
+#include "lv_anim.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -175,7 +177,9 @@ typedef enum {
 typedef enum {
     LV_LAYOUT_NONE = 0,
     LV_LAYOUT_FLEX,
+#if LV_USE_GRID
     LV_LAYOUT_GRID,
+#endif
     LV_LAYOUT_LAST
 } lv_layout_t;
 
@@ -196,7 +200,7 @@ typedef struct {
 struct _lv_style_transition_dsc_t {
     const lv_style_prop_t * props;
     void * user_data;
-    void * path_xcb;
+    lv_anim_path_cb_t path_xcb;
     uint32_t time;
     uint32_t delay;
 };
@@ -212,7 +216,7 @@ lv_style_value_t lv_style_prop_get_default(lv_style_prop_t prop);
 /** The flags of a property (LV_STYLE_PROP_FLAG_...). */
 uint8_t lv_style_prop_lookup_flags(lv_style_prop_t prop);
 bool lv_style_prop_has_flag(lv_style_prop_t prop, uint8_t flag);
-void lv_style_transition_dsc_init(lv_style_transition_dsc_t * tr, const lv_style_prop_t props[], void * path_cb,
+void lv_style_transition_dsc_init(lv_style_transition_dsc_t * tr, const lv_style_prop_t props[], lv_anim_path_cb_t path_cb,
                                   uint32_t time, uint32_t delay, void * user_data);
 
 #define LV_STYLE_X_SETTER(ID, name, type, kind, flags) void lv_style_set_##name(lv_style_t * style, type value);

@@ -27,7 +27,6 @@ void lv_text_get_size(lv_point_t * size_res, const char * text, const lv_font_t 
                       int32_t line_space, int32_t max_width, lv_text_flag_t flag);
 /** Width of the first `length` bytes of a text on one line. */
 int32_t lv_text_get_width(const char * txt, uint32_t length, const lv_font_t * font, int32_t letter_space);
-uint32_t lv_text_encoded_conv_wc(uint32_t c);
 #define lv_txt_get_size lv_text_get_size
 
 #ifdef __cplusplus

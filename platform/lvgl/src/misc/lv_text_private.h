@@ -71,6 +71,7 @@ static inline bool lv_text_is_marker(uint32_t letter)
         if(letter >= ranges[k][0] && letter <= ranges[k][1]) return true;
     return false;
 }
+uint32_t lv_text_encoded_conv_wc(uint32_t c);
 
 #ifdef __cplusplus
 }

@@ -178,7 +178,7 @@ void lv_evdev_set_swap_axes(lv_indev_t * indev, bool swap_axes)
     if(d) d->swap_axes = swap_axes;
 }
 
-void lv_evdev_set_calibration(lv_indev_t * indev, int32_t min_x, int32_t min_y, int32_t max_x, int32_t max_y)
+void lv_evdev_set_calibration(lv_indev_t * indev, int min_x, int min_y, int max_x, int max_y)
 {
     Evdev * d = drv(indev);
     if(d == nullptr) return;

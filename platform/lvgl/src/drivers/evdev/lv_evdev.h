@@ -17,7 +17,7 @@ extern "C" {
 lv_indev_t * lv_evdev_create(lv_indev_type_t indev_type, const char * dev_path);
 void lv_evdev_set_swap_axes(lv_indev_t * indev, bool swap_axes);
 /** Map raw coordinates min..max to the display; without it a device's own axis range is used, a FIFO's values are pixels. */
-void lv_evdev_set_calibration(lv_indev_t * indev, int32_t min_x, int32_t min_y, int32_t max_x, int32_t max_y);
+void lv_evdev_set_calibration(lv_indev_t * indev, int min_x, int min_y, int max_x, int max_y);
 void lv_evdev_delete(lv_indev_t * indev);
 
 #ifdef __cplusplus

@@ -187,10 +187,10 @@ lv_display_t * lv_sdl_window_create(int32_t hor_res, int32_t ver_res)
     return disp;
 }
 
-void lv_sdl_window_set_resizeable(lv_display_t * disp)
+void lv_sdl_window_set_resizeable(lv_display_t * disp, bool value)
 {
     Window * w = win(disp);
-    if(w) SDL_SetWindowResizable(w->window, SDL_TRUE);
+    if(w) SDL_SetWindowResizable(w->window, value ? SDL_TRUE : SDL_FALSE);
 }
 
 void lv_sdl_window_set_zoom(lv_display_t * disp, uint8_t zoom)

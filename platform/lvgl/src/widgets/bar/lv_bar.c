@@ -3,6 +3,7 @@
  */
 #include "lv_bar_private.h"
 #include "../../../lvgl.h"
+#include "../../misc/lv_area_private.h"
 #include "../../draw/lv_draw_private.h"
 
 #define MY_CLASS (&lv_bar_class)

@@ -131,7 +131,7 @@ static void update_days(lv_obj_t * obj)
         else if(cell < first + len) {
             uint32_t day = cell - first + 1;
             set_cell(cal, cell, year, month, day);
-            if(cal->today.year == year && cal->today.month == month && cal->today.day == day) {
+            if(cal->today.year == year && cal->today.month == month && (uint32_t)cal->today.day == day) {
                 lv_buttonmatrix_set_button_ctrl(cal->btnm, btn, LV_CALENDAR_CTRL_TODAY);
             }
             if(is_highlighted(cal, year, month, (int32_t)day)) {

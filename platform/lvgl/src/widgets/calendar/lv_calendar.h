@@ -14,8 +14,8 @@ extern "C" {
 
 typedef struct {
     uint16_t year;
-    uint8_t month;  /**< 1..12 */
-    uint8_t day;    /**< 1..31 */
+    int8_t month;  /**< 1..12 */
+    int8_t day;    /**< 1..31 */
 } lv_calendar_date_t;
 
 typedef struct _lv_calendar_t lv_calendar_t;

@@ -55,7 +55,7 @@ static int32_t days_from_civil(int32_t y, int32_t m, int32_t d)
 
 static bool gregorian_valid(const lv_calendar_date_t * g)
 {
-    return g->day >= 1 && g->day <= lv_calendar_days_in_month(g->year, g->month);
+    return g->day >= 1 && (uint32_t)g->day <= lv_calendar_days_in_month(g->year, g->month);
 }
 
 static int32_t new_year_days(int32_t lunar_year)
@@ -130,7 +130,7 @@ const char * lv_calendar_get_day_name(lv_calendar_date_t * gregorian)
         if(c.today.month == 12 && c.today.day >= 29) {
             /* New Year's Eve: the next day starts a lunar year */
             lv_calendar_date_t next = *gregorian;
-            if(next.day < lv_calendar_days_in_month(next.year, next.month)) next.day++;
+            if((uint32_t)next.day < lv_calendar_days_in_month(next.year, next.month)) next.day++;
             else {
                 next.day = 1;
                 if(next.month < 12) next.month++;

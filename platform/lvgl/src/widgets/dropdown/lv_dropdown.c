@@ -3,6 +3,7 @@
  */
 #include "lv_dropdown_private.h"
 #include "../../../lvgl.h"
+#include "../../misc/lv_area_private.h"
 
 #include <string.h>
 
