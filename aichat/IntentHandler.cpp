@@ -1,19 +1,8 @@
 #include "IntentHandler.h"
 
-#include <cstdio>
 #include <exception>
 
 #include "Log.h"
-
-namespace {
-
-// These lines go out without the log prefix, but a server's text in them is
-// cut as in every other line.
-int LogLength(const std::string& text) {
-    return static_cast<int>(text.size() < kLogMessageMax ? text.size() : kLogMessageMax);
-}
-
-}  // namespace
 
 std::unordered_map<std::string, IntentHandler::Function> IntentHandler::function_map_;
 std::mutex IntentHandler::function_map_mutex_;
@@ -26,7 +15,7 @@ void IntentHandler::RegisterFunction(const std::string& name, Function fn) {
 
 void IntentHandler::HandleIntent(const Json::Value& message) {
     if (!message.isObject() || !message.isMember("function_call")) {
-        fprintf(stderr, "Invalid intent data: missing 'function_call'\n");
+        aichat_print("Invalid intent data: missing 'function_call'");
         return;
     }
     try {
@@ -42,9 +31,8 @@ void IntentHandler::HandleIntent(const Json::Value& message) {
         if (fn)
             fn(arguments);
         else
-            fprintf(stderr, "No callback registered for function: %.*s\n", LogLength(name), name.c_str());
+            aichat_print("No callback registered for function: %s", name.c_str());
     } catch (const std::exception& e) {
-        const std::string what = e.what();
-        fprintf(stderr, "Error handling intent: %.*s\n", LogLength(what), what.c_str());
+        aichat_print("Error handling intent: %s", e.what());
     }
 }

@@ -1,5 +1,6 @@
 // Log lines of the chat client: one line to standard error,
-// "[LEVEL] (HH:MM:SS) function: message".
+// "[LEVEL] (HH:MM:SS) function: message". Lines of one call site that come
+// faster than a few a second are left out and counted (LogLimit.h).
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,10 @@ constexpr size_t kLogMessageMax = 1024;
 // the unqualified name of the calling function.
 void aichat_log(const char* level, const char* func, const char* fmt, ...)
     __attribute__((format(printf, 3, 4)));
+
+// Writes one line without the prefix (the intent dispatcher's own lines):
+// the message of fmt, cut like any other, and a line break.
+void aichat_print(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 #define LOG_INFO(...) aichat_log("INFO", __func__, __VA_ARGS__)
 #define LOG_WARN(...) aichat_log("WARN", __func__, __VA_ARGS__)

@@ -4,10 +4,13 @@
 #include <utility>
 
 #include "Log.h"
+#include "LogLimit.h"
 
 namespace {
 
 const char kCloseReason[] = "Client is being destroyed";
+// Longest kind of a library line (see LibraryLogBuf::EndLine).
+constexpr size_t kLibraryKindMax = 160;
 
 bool HasLineBreak(const std::string& value) {
   return value.find_first_of("\r\n") != std::string::npos;
@@ -20,6 +23,7 @@ WebSocketClient::WebSocketClient(const std::string& server_address, int server_p
                                  const std::string& client_id, int protocol_version) {
   using websocketpp::lib::placeholders::_1;
   using websocketpp::lib::placeholders::_2;
+  client_.get_elog().set_ostream(&error_log_);
   client_.init_asio();
   client_.set_open_handler(websocketpp::lib::bind(&WebSocketClient::on_open, this, _1));
   client_.set_message_handler(
@@ -282,4 +286,47 @@ bool WebSocketClient::on_ping(websocketpp::connection_hdl hdl, std::string) {
 
 void WebSocketClient::on_fail(websocketpp::connection_hdl) {
   LOG_ERROR("ws failed handle.");
+}
+
+int LibraryLogBuf::overflow(int c) {
+  if (c != traits_type::eof()) Put(static_cast<char>(c));
+  return traits_type::not_eof(c);
+}
+
+std::streamsize LibraryLogBuf::xsputn(const char* s, std::streamsize n) {
+  for (std::streamsize i = 0; i < n; ++i) Put(s[i]);
+  return n;
+}
+
+void LibraryLogBuf::Put(char c) {
+  if (c == '\n') {
+    EndLine();
+  } else if (line_.size() < kLogMessageMax + 64) {
+    line_ += c;
+  } else {
+    cut_ = true;
+  }
+}
+
+void LibraryLogBuf::EndLine() {
+  if (cut_) line_ += "...";
+  // "[date time] [channel] message": the kind is the channel and the
+  // message up to its first colon, after which the library puts details
+  // such as error codes.
+  const size_t stamp_end = line_.find("] [");
+  const size_t body = line_[0] == '[' && stamp_end != std::string::npos ? stamp_end + 2 : 0;
+  std::string kind = line_.substr(body, line_.find(':', body) - body);
+  if (kind.size() > kLibraryKindMax) kind.resize(kLibraryKindMax);
+  if (kind.empty()) kind = "-";
+  const LogLimiter::Verdict verdict = SharedLogLimiter().Admit(kind);
+  if (verdict.write) {
+    if (verdict.left_out == 0) {
+      fprintf(stderr, "%s\n", line_.c_str());
+    } else {
+      fprintf(stderr, "%s%s\n%s\n", line_.substr(0, body).c_str(),
+              LogLimiter::LeftOutText(verdict, kind).c_str(), line_.c_str());
+    }
+  }
+  line_.clear();
+  cut_ = false;
 }

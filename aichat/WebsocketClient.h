@@ -8,11 +8,29 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <thread>
 
 #include <websocketpp/client.hpp>
 #include <websocketpp/config/asio_no_tls_client.hpp>
+
+// The WebSocket library's error log: its lines, exactly as it writes them,
+// go to standard error through the log limiter, so that a peer cannot have
+// it write one line per frame without end.
+class LibraryLogBuf : public std::streambuf {
+ protected:
+  int overflow(int c) override;
+  std::streamsize xsputn(const char* s, std::streamsize n) override;
+
+ private:
+  void Put(char c);
+  void EndLine();
+
+  std::string line_;
+  bool cut_ = false;  // the line is past its bound; the rest is dropped
+};
 
 class WebSocketClient {
  public:
@@ -64,6 +82,9 @@ class WebSocketClient {
   // kMaxSendBacklog, in which case the connection is dropped.
   bool DropIfBacklogged(websocketpp::connection_hdl hdl);
 
+  // Before client_, which writes to it until it is gone.
+  LibraryLogBuf error_log_buf_;
+  std::ostream error_log_{&error_log_buf_};
   Endpoint client_;
   std::shared_ptr<std::thread> client_thread_;
   websocketpp::connection_hdl connection_hdl_;

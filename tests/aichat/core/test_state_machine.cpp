@@ -6,6 +6,7 @@
 
 #include "Application.h"
 #include "EventQueue.h"
+#include "LogLimit.h"
 #include "StateConfig.h"
 #include "StateMachine.h"
 
@@ -48,6 +49,8 @@ TEST(StateMachine, EveryStateAndEventFollowsTheTransitionTable) {
         for (int event = 0; event <= 10; ++event) {
             SCOPED_TRACE("state " + std::to_string(state) + " event " + std::to_string(event));
             RecordingMachine m(state);
+            // Each case's line is written, however many came before it.
+            SharedLogLimiter().Reset();
             testing::internal::CaptureStderr();
             const bool handled = m.machine.HandleEvent(event);
             const std::string log = testing::internal::GetCapturedStderr();

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "LogLimit.h"
 #include "TestUtil.h"
 #include "WebsocketClient.h"
 #include "WsTestServer.h"
@@ -276,6 +277,41 @@ TEST_F(WebSocketClientTest, AServerThatReadsNothingIsDroppedPastTheSendBacklog) 
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("the server reads none: dropping the connection."), std::string::npos);
   EXPECT_FALSE(client_->IsConnected());
+}
+
+// The library warns of every frame that comes while the connection closes:
+// a server that pings on and never takes the close has it write a bounded
+// number of those lines, with a count of the ones left out.
+TEST_F(WebSocketClientTest, LibraryWarningsOfAPingFloodAreCutAndCounted) {
+  ConnectClient();
+  server_.PauseReading(true);
+  // The read under way takes this; the close frame is never read.
+  client_->SendText("last");
+  ASSERT_TRUE(server_.WaitForKind(Event::kMessage));
+  testing::internal::CaptureStderr();
+  const auto start = std::chrono::steady_clock::now();
+  client_->Close();
+  server_.Flood(9, "p", 20000);
+  ASSERT_TRUE(server_.WaitForKind(Event::kFloodDone));
+  // Pings at a slow pace after the flood: the first one written tells how
+  // many were left out.
+  for (int i = 0; i < 10; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    server_.Ping("slow");
+  }
+  server_.Drop();
+  EXPECT_TRUE(Eventually([&] { return !client_->IsConnected(); }));
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const std::string log = testing::internal::GetCapturedStderr();
+  const std::string warning = "] [warning] got non-close frame in state closing\n";
+  size_t lines = 0;
+  for (size_t at = 0; (at = log.find(warning, at)) != std::string::npos; at += warning.size()) ++lines;
+  EXPECT_GT(lines, 0u) << log.substr(0, 2000);
+  EXPECT_LE(lines, kLogBurst + static_cast<size_t>(seconds * kLogPerSecond) + 1);
+  EXPECT_NE(log.find(" lines like \"[warning] got non-close frame in state closing\" were left out\n["),
+            std::string::npos)
+      << log.substr(0, 4000);
 }
 
 TEST_F(WebSocketClientTest, NoLineOfAWholeSessionShowsTheToken) {

@@ -10,6 +10,7 @@
 #include "Application.h"
 #include "ChatHarness.h"
 #include "Log.h"
+#include "LogLimit.h"
 
 namespace chat_e2e {
 namespace {
@@ -135,6 +136,39 @@ TEST_F(Hostile, HugeTextsAreLoggedAsShortLines) {
         cut += line.find("Received JSON message: {\"type\": \"tts\", \"pad\": \"ppp") != std::string::npos;
     }
     EXPECT_EQ(cut, 3u);
+}
+
+// A flood of function calls writes a few lines a second of each kind,
+// and a count of those left out, whatever the server sends.
+TEST_F(Hostile, AFloodOfFunctionCallsWritesABoundedLog) {
+    WsTestServer server;
+    StartIdle(server);
+    const std::string call =
+        "{\"function_call\": {\"name\": \"robot_move\", \"arguments\": {\"direction\": \"left\"}}}";
+    const Clock::time_point start = Clock::now();
+    server.Flood(1, call, 20000);
+    WaitUntilHandled(server);
+    // Calls at a slow pace after the flood: the first one logged tells how
+    // many were left out.
+    for (int i = 0; i < 10; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        server.SendText(call);
+    }
+    WaitUntilHandled(server);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    stop_aichat_app(app_);
+    WaitForEnd(Clock::now(), 20);
+    const std::string log = Finish();
+    const size_t bound = kLogBurst + static_cast<size_t>(seconds * kLogPerSecond) + 1;
+    for (const std::string kind : {") ws_msg_handle: Received JSON message: {\"function_call\"",
+                                   ") Move: RobotMove::Move direction: left\n"}) {
+        size_t lines = 0;
+        for (size_t at = 0; (at = log.find(kind, at)) != std::string::npos; at += kind.size()) ++lines;
+        EXPECT_GT(lines, 0u) << kind;
+        EXPECT_LE(lines, bound) << kind;
+    }
+    EXPECT_NE(log.find(" lines like \"RobotMove::Move direction: %s\" were left out\n"), std::string::npos);
+    EXPECT_NE(log.find(" lines like \"Received JSON message: %s\" were left out\n"), std::string::npos);
 }
 
 // A server that pings without ever reading would have the client pile up
