@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Tests of scripts/lib/test_targets.py and scripts/lib/bench_report.py.
+"""Tests of scripts/lib/test_targets.py, scripts/lib/ctest_summary.py and
+scripts/lib/bench_report.py.
 
 Usage: test_script_helpers.py SOURCE_DIR WORK_DIR
 """
@@ -63,6 +64,46 @@ class TestTargets(unittest.TestCase):
         self.assertEqual(self.targets("-R", "uses_one", "-E", "one"), (1, []))  # nothing chosen
         self.assertEqual(self.targets("-R", "runs_nothing_built")[0], 1)
         self.assertEqual(self.targets("-R", "one|nothing")[0], 1)
+
+
+class CtestSummary(unittest.TestCase):
+    """ctest's own output of a run with passed, failed and skipped tests."""
+
+    def test_skipped_tests_are_counted_and_named_apart_from_the_passed(self):
+        src = os.path.join(WORK, "skips")
+        build = os.path.join(WORK, "skips-build")
+        shutil.rmtree(src, ignore_errors=True)
+        shutil.rmtree(build, ignore_errors=True)
+        os.makedirs(src)
+        with open(os.path.join(src, "CMakeLists.txt"), "w") as f:
+            f.write(textwrap.dedent("""\
+                cmake_minimum_required(VERSION 3.20)
+                project(p NONE)
+                enable_testing()
+                add_test(NAME passes COMMAND true)
+                add_test(NAME also_passes COMMAND sh -c "echo '[       OK ] S.Case'")
+                add_test(NAME fails COMMAND false)
+                add_test(NAME skips_by_code COMMAND sh -c "exit 77")
+                set_tests_properties(skips_by_code PROPERTIES SKIP_RETURN_CODE 77)
+                add_test(NAME Suite.SkipsLikeGoogleTest COMMAND sh -c "echo '[  SKIPPED ] S.Case'")
+                set_tests_properties(Suite.SkipsLikeGoogleTest PROPERTIES
+                  SKIP_REGULAR_EXPRESSION "\\\\[  SKIPPED \\\\]")
+                """))
+        subprocess.run(["cmake", "-S", src, "-B", build, "-G", "Ninja"], check=True,
+                       stdout=subprocess.DEVNULL)
+        run = subprocess.run(["ctest", "-j2"], cwd=build, capture_output=True, text=True)
+        log = os.path.join(build, "ctest.log")
+        with open(log, "w") as f:
+            f.write(run.stdout)
+        r = subprocess.run(["/usr/bin/python3", helper("ctest_summary.py"), log],
+                           capture_output=True, text=True)
+        self.assertEqual(r.returncode, 0, run.stdout)
+        lines = r.stdout.splitlines()
+        self.assertEqual(lines[0], "2 1 2", run.stdout)
+        self.assertEqual(sorted(lines[1:]), ["Suite.SkipsLikeGoogleTest", "skips_by_code"])
+        with open(log, "w") as f:
+            f.write("No tests were found!!!\n")
+        self.assertEqual(subprocess.run(["/usr/bin/python3", helper("ctest_summary.py"), log]).returncode, 1)
 
 
 class BenchReport(unittest.TestCase):
