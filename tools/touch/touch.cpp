@@ -5,9 +5,11 @@
 //   touch [--device PATH] drag X1 Y1 X2 Y2 [MS]       (default 400 ms)
 //   touch [--device PATH] swipe left|right|up|down [X Y]
 // Several gestures may follow each other on one command line.
-// PATH defaults to $LV_LINUX_EVDEV_POINTER_DEVICE.
+// PATH defaults to $LV_LINUX_EVDEV_POINTER_DEVICE. On a FIFO each press and
+// release waits until the reader has taken it.
 #include <fcntl.h>
 #include <linux/input.h>
+#include <sys/ioctl.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 namespace {
 int g_fd = -1;
 const int kStepMs = 16;
+const int kReadWaitMs = 20000;
 
 void sleep_ms(int ms)
 {
@@ -60,10 +63,26 @@ input_event ev(uint16_t type, uint16_t code, int32_t value)
     return e;
 }
 
+/* Waits until the reader has taken everything written to a FIFO, as a
+ * finger that lifts only after the panel has been read. The robot's driver
+ * reads all that is queued and keeps the last state, so a press and release
+ * read together would be no touch at all. Other paths are not waited for. */
+bool wait_read()
+{
+    for(int i = 0; i < kReadWaitMs; i++) {
+        int queued = 0;
+        if(ioctl(g_fd, FIONREAD, &queued) != 0 || queued == 0) return true;
+        sleep_ms(1);
+    }
+    std::fprintf(stderr, "touch: the reader took nothing for %d s\n", kReadWaitMs / 1000);
+    return false;
+}
+
 bool down(int x, int y)
 {
     return emit({ev(EV_ABS, ABS_MT_TRACKING_ID, 1), ev(EV_ABS, ABS_MT_POSITION_X, x), ev(EV_ABS, ABS_MT_POSITION_Y, y),
-                 ev(EV_ABS, ABS_X, x), ev(EV_ABS, ABS_Y, y), ev(EV_KEY, BTN_TOUCH, 1), ev(EV_SYN, SYN_REPORT, 0)});
+                 ev(EV_ABS, ABS_X, x), ev(EV_ABS, ABS_Y, y), ev(EV_KEY, BTN_TOUCH, 1), ev(EV_SYN, SYN_REPORT, 0)}) &&
+           wait_read();
 }
 
 bool move(int x, int y)
@@ -74,7 +93,7 @@ bool move(int x, int y)
 
 bool up()
 {
-    return emit({ev(EV_ABS, ABS_MT_TRACKING_ID, -1), ev(EV_KEY, BTN_TOUCH, 0), ev(EV_SYN, SYN_REPORT, 0)});
+    return emit({ev(EV_ABS, ABS_MT_TRACKING_ID, -1), ev(EV_KEY, BTN_TOUCH, 0), ev(EV_SYN, SYN_REPORT, 0)}) && wait_read();
 }
 
 bool drag(int x1, int y1, int x2, int y2, int ms)

@@ -253,6 +253,10 @@ class Robot:
         self.touch_path = os.path.join(work, "touch")
         if not os.path.exists(self.touch_path):
             os.mkfifo(self.touch_path)
+        # Held open for the whole run, as a touch panel's device always is: an
+        # evdev driver's blocking open returns at once, and the reader never
+        # sees the end of the FIFO between touches.
+        self.touch_hold = os.open(self.touch_path, os.O_RDWR | os.O_NONBLOCK)
         self.clock = os.path.join(work, "clock")
         self.conf = os.path.join(work, "system_para.conf")
         self.servers = []
@@ -404,6 +408,7 @@ class Robot:
             self.proc.kill()
             self.proc.wait()
         self.out.close()
+        os.close(self.touch_hold)
         self.watch.close()
         for s in self.servers:
             s.stop()

@@ -125,21 +125,38 @@ TEST_F(LvglTest, EvdevReadsTouchesFromAFifo)
     lv_obj_add_event_cb(btn, [](lv_event_t *) { clicks++; }, LV_EVENT_CLICKED, nullptr);
     run(40); /* laid out before the touch */
 
-    /* Multi-touch position, touch key and sync; then the release in the same burst. */
-    write_ev(wfd, EV_ABS, ABS_MT_TRACKING_ID, 1);
-    write_ev(wfd, EV_ABS, ABS_MT_POSITION_X, 130);
-    write_ev(wfd, EV_ABS, ABS_MT_POSITION_Y, 120);
-    write_ev(wfd, EV_KEY, BTN_TOUCH, 1);
-    write_ev(wfd, EV_SYN, SYN_REPORT, 0);
-    write_ev(wfd, EV_ABS, ABS_MT_TRACKING_ID, -1);
-    write_ev(wfd, EV_KEY, BTN_TOUCH, 0);
-    write_ev(wfd, EV_SYN, SYN_REPORT, 0);
+    /* Multi-touch position, touch key and sync, then the release in the same
+     * burst: one reading takes both and leaves the pointer released where the
+     * finger was, so the button never sees the press. */
+    auto press_at = [wfd](int32_t x, int32_t y) {
+        write_ev(wfd, EV_ABS, ABS_MT_TRACKING_ID, 1);
+        write_ev(wfd, EV_ABS, ABS_MT_POSITION_X, x);
+        write_ev(wfd, EV_ABS, ABS_MT_POSITION_Y, y);
+        write_ev(wfd, EV_KEY, BTN_TOUCH, 1);
+        write_ev(wfd, EV_SYN, SYN_REPORT, 0);
+    };
+    auto release = [wfd]() {
+        write_ev(wfd, EV_ABS, ABS_MT_TRACKING_ID, -1);
+        write_ev(wfd, EV_KEY, BTN_TOUCH, 0);
+        write_ev(wfd, EV_SYN, SYN_REPORT, 0);
+    };
+    press_at(130, 120);
+    release();
     run(100);
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(clicks, 0);
     lv_point_t p;
     lv_indev_get_point(ev, &p);
     EXPECT_EQ(p.x, 130);
     EXPECT_EQ(p.y, 120);
+    EXPECT_EQ(lv_indev_get_state(ev), LV_INDEV_STATE_RELEASED);
+
+    /* Read between them, the same touch clicks. */
+    press_at(131, 121);
+    run(50);
+    EXPECT_EQ(lv_indev_get_state(ev), LV_INDEV_STATE_PRESSED);
+    release();
+    run(50);
+    EXPECT_EQ(clicks, 1);
 
     /* Plain absolute axes work too. */
     write_ev(wfd, EV_ABS, ABS_X, 20);

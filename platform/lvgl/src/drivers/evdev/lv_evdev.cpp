@@ -1,8 +1,7 @@
 /**
  * @file lv_evdev.cpp
  * evdev pointer input from an event device or a FIFO of input_event records.
- * Events are applied at each sync report; a change of the pressed state ends
- * a reading so that quick taps are not lost.
+ * Each reading applies everything queued and reports the last state.
  */
 #include "../../lv_internal.h"
 
@@ -21,10 +20,8 @@ struct Evdev {
     int fd = -1;
     bool is_fifo = false;
     char path[256] = {0};
-    int32_t x = 0, y = 0;           /* raw values being collected */
-    lv_indev_state_t pending_state = LV_INDEV_STATE_RELEASED;
-    int32_t rep_x = 0, rep_y = 0;   /* last reported */
-    lv_indev_state_t rep_state = LV_INDEV_STATE_RELEASED;
+    int32_t x = 0, y = 0; /* raw position */
+    lv_indev_state_t state = LV_INDEV_STATE_RELEASED;
     bool swap_axes = false;
     bool calibrated = false;
     int32_t min_x = 0, min_y = 0, max_x = 0, max_y = 0;
@@ -77,15 +74,15 @@ int32_t map_axis(int32_t v, int32_t mn, int32_t mx, int32_t res)
     return lv_map(v, mn, mx, 0, res - 1);
 }
 
+/* Every record queued is applied as it comes, and the reading reports the
+ * state they leave: a press and its release read together leave the pointer
+ * released (the press is never seen), as with a panel read only now and then.
+ * Writers that want each touch seen wait for the FIFO to drain between them. */
 void read_cb(lv_indev_t * indev, lv_indev_data_t * data)
 {
     Evdev * d = drv(indev);
-    data->point.x = d->rep_x;
-    data->point.y = d->rep_y;
-    data->state = d->rep_state;
-    if(d->fd < 0) return;
     struct input_event in;
-    for(;;) {
+    while(d->fd >= 0) {
         ssize_t n = read(d->fd, &in, sizeof(in));
         if(n != static_cast<ssize_t>(sizeof(in))) {
             if(n < 0 && errno == EINTR) continue;
@@ -98,44 +95,30 @@ void read_cb(lv_indev_t * indev, lv_indev_data_t * data)
         else if(in.type == EV_ABS) {
             if(in.code == ABS_X || in.code == ABS_MT_POSITION_X) d->x = in.value;
             else if(in.code == ABS_Y || in.code == ABS_MT_POSITION_Y) d->y = in.value;
-            else if(in.code == ABS_MT_TRACKING_ID) d->pending_state = in.value >= 0 ? LV_INDEV_STATE_PRESSED : LV_INDEV_STATE_RELEASED;
+            else if(in.code == ABS_MT_TRACKING_ID) d->state = in.value >= 0 ? LV_INDEV_STATE_PRESSED : LV_INDEV_STATE_RELEASED;
         }
         else if(in.type == EV_KEY) {
-            if(in.code == BTN_TOUCH || in.code == BTN_LEFT || in.code == BTN_MOUSE)
-                d->pending_state = in.value ? LV_INDEV_STATE_PRESSED : LV_INDEV_STATE_RELEASED;
-        }
-        else if(in.type == EV_SYN && in.code == SYN_REPORT) {
-            int32_t x = d->x, y = d->y;
-            if(d->swap_axes) {
-                int32_t t = x;
-                x = y;
-                y = t;
-            }
-            lv_display_t * disp = lv_indev_get_display(indev);
-            if(disp) {
-                /* onto the display, and never off it */
-                int32_t w = lv_display_get_horizontal_resolution(disp);
-                int32_t h = lv_display_get_vertical_resolution(disp);
-                if(d->calibrated) {
-                    x = map_axis(x, d->min_x, d->max_x, w);
-                    y = map_axis(y, d->min_y, d->max_y, h);
-                }
-                x = LV_CLAMP(0, x, w - 1);
-                y = LV_CLAMP(0, y, h - 1);
-            }
-            bool state_changed = d->pending_state != d->rep_state;
-            d->rep_x = x;
-            d->rep_y = y;
-            d->rep_state = d->pending_state;
-            data->point.x = x;
-            data->point.y = y;
-            data->state = d->rep_state;
-            if(state_changed) {
-                data->continue_reading = true;
-                return;
-            }
+            if(in.code == BTN_TOUCH || in.code == BTN_MOUSE)
+                d->state = in.value ? LV_INDEV_STATE_PRESSED : LV_INDEV_STATE_RELEASED;
         }
     }
+    int32_t x = d->swap_axes ? d->y : d->x;
+    int32_t y = d->swap_axes ? d->x : d->y;
+    lv_display_t * disp = lv_indev_get_display(indev);
+    if(disp) {
+        /* onto the display, and never off it */
+        int32_t w = lv_display_get_horizontal_resolution(disp);
+        int32_t h = lv_display_get_vertical_resolution(disp);
+        if(d->calibrated) {
+            x = map_axis(x, d->min_x, d->max_x, w);
+            y = map_axis(y, d->min_y, d->max_y, h);
+        }
+        x = LV_CLAMP(0, x, w - 1);
+        y = LV_CLAMP(0, y, h - 1);
+    }
+    data->point.x = x;
+    data->point.y = y;
+    data->state = d->state;
 }
 
 void delete_cb(lv_event_t * e)
