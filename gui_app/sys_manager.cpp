@@ -38,7 +38,6 @@ constexpr uint32_t kNtpEpochOffset = 2208988800u;
 constexpr size_t kNtpPacketSize = 48;
 // What the robot reads from its working directory, at most.
 constexpr size_t kMaxParameterFileBytes = 64 * 1024;
-constexpr size_t kMaxDistrictTableBytes = 16 * 1024 * 1024;
 constexpr size_t kMaxCaBundleBytes = 4 * 1024 * 1024;
 constexpr const char *kCaBundle = "cacert.pem";
 // Longest parameter line; a longer one is skipped whole.
@@ -865,6 +864,29 @@ int sys_map_service_get(const char *path, const std::vector<std::pair<std::strin
 
 namespace {
 
+// Values of a JSON text told from its structure alone, without parsing
+// it: each is the text's root or follows an opening bracket or a comma
+// outside strings, so their number is at most one more than those.
+void count_json_values(const std::string &text, size_t *values, size_t *containers) {
+  size_t commas = 0, opened = 0;
+  bool in_string = false, escaped = false;
+  for (char c : text) {
+    if (in_string) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == ',') {
+      ++commas;
+    } else if (c == '{' || c == '[') {
+      ++opened;
+    }
+  }
+  *values = 1 + commas + opened;
+  *containers = opened;
+}
+
 bool is_empty_array(json_object *o) {
   return o && json_object_is_type(o, json_type_array) && json_object_array_length(o) == 0;
 }
@@ -873,7 +895,8 @@ bool is_empty_array(json_object *o) {
 // not the empty array the service gives for what it cannot place.
 bool usable_field(json_object *o) {
   if (!o || is_empty_array(o)) return false;
-  return !json_object_is_type(o, json_type_string) || json_object_get_string_len(o) > 0;
+  const char *text = sys_json_text(o);
+  return text && *text;
 }
 
 }  // namespace
@@ -883,7 +906,7 @@ int sys_get_auto_location_by_ip(sys_location_t *location, const char *key) {
   std::string body;
   if (sys_map_service_get("/v3/ip", {{"key", key ? key : ""}}, &body) != 0) return -1;
   int result = -1;
-  json_object *root = json_tokener_parse(body.c_str());
+  json_object *root = sys_json_parse(body);
   if (!root) {
     printf("Failed to parse JSON\n");
   } else {
@@ -897,8 +920,8 @@ int sys_get_auto_location_by_ip(sys_location_t *location, const char *key) {
     } else if (!usable_field(city) || !usable_field(adcode)) {
       printf("Location information has no city or adcode.\n");
     } else {
-      sys_copy_text(location->city, sizeof(location->city), json_object_get_string(city));
-      sys_copy_text(location->adcode, sizeof(location->adcode), json_object_get_string(adcode));
+      sys_copy_text(location->city, sizeof(location->city), sys_json_text(city));
+      sys_copy_text(location->adcode, sizeof(location->adcode), sys_json_text(adcode));
       printf("City: %s\n", location->city);
       printf("Adcode: %s\n", location->adcode);
       result = 0;
@@ -908,6 +931,19 @@ int sys_get_auto_location_by_ip(sys_location_t *location, const char *key) {
   return result;
 }
 
+json_object *sys_json_parse(const std::string &text) {
+  if (text.find('\0') != std::string::npos) return nullptr;
+  return json_tokener_parse(text.c_str());
+}
+
+const char *sys_json_text(json_object *value) {
+  const char *text = json_object_get_string(value);
+  if (text && json_object_is_type(value, json_type_string) &&
+      std::strlen(text) != static_cast<size_t>(json_object_get_string_len(value)))
+    return nullptr;
+  return text;
+}
+
 const char *find_city_name(json_object *districts, const char *adcode) {
   if (!districts || !adcode || !json_object_is_type(districts, json_type_array)) return nullptr;
   size_t n = json_object_array_length(districts);
@@ -915,10 +951,11 @@ const char *find_city_name(json_object *districts, const char *adcode) {
     json_object *d = json_object_array_get_idx(districts, i);
     if (!d || !json_object_is_type(d, json_type_object)) continue;
     json_object *code = nullptr, *name = nullptr, *children = nullptr;
+    // A code or a name that holds a NUL is no text the record can take.
     if (json_object_object_get_ex(d, "adcode", &code) && json_object_object_get_ex(d, "name", &name) &&
         json_object_is_type(code, json_type_string) && json_object_is_type(name, json_type_string) &&
-        std::strcmp(json_object_get_string(code), adcode) == 0) {
-      return json_object_get_string(name);
+        sys_json_text(code) && sys_json_text(name) && std::strcmp(sys_json_text(code), adcode) == 0) {
+      return sys_json_text(name);
     }
     if (json_object_object_get_ex(d, "districts", &children)) {
       const char *hit = find_city_name(children, adcode);
@@ -932,7 +969,17 @@ const char *sys_get_city_name_by_adcode(const char *path, const char *adcode) {
   static std::string found;
   std::string text;
   const char *why = nullptr;
-  if (sys_read_regular_file(path, kMaxDistrictTableBytes, &text, &why) != 0) {
+  int rc = sys_read_regular_file(path, kMaxDistrictTableBytes, &text, &why);
+  if (rc == 0) {
+    size_t values = 0, containers = 0;
+    count_json_values(text, &values, &containers);
+    if (values > kMaxDistrictValues || containers > kMaxDistrictContainers) {
+      errno = EFBIG;
+      why = "too many entries";
+      rc = -1;
+    }
+  }
+  if (rc != 0) {
     if (errno == ENOMEM) {
       fprintf(stderr, "Memory allocation failed!\n");
     } else {
@@ -941,7 +988,7 @@ const char *sys_get_city_name_by_adcode(const char *path, const char *adcode) {
     }
     return nullptr;
   }
-  json_object *root = json_tokener_parse(text.c_str());
+  json_object *root = sys_json_parse(text);
   if (!root) {
     fprintf(stderr, "Error parsing JSON file!\n");
     return nullptr;

@@ -117,8 +117,22 @@ size_t WriteCallback(void *contents, size_t size, size_t nmemb, void *userp);
 // standard error. E.g. sys_map_service_get("/v3/ip", {{"key", key}}, &body).
 int sys_map_service_get(const char *path, const std::vector<std::pair<std::string, std::string>> &query,
                         std::string *answer);
+// What a district table may cost: its size, and the values it holds once
+// parsed (an object or an array costs several times a text or a number).
+// The robot's table is 204 KB of 13,772 values, 3,724 of them objects and
+// arrays; a table past any bound is refused.
+constexpr size_t kMaxDistrictTableBytes = 1024 * 1024;
+constexpr size_t kMaxDistrictValues = 65536;
+constexpr size_t kMaxDistrictContainers = 16384;
 // The name of the first district with this area code, or null. The text
 // stays valid until the next call.
 const char *sys_get_city_name_by_adcode(const char *path, const char *adcode);
 struct json_object;
 const char *find_city_name(struct json_object *districts, const char *adcode);
+// The tree of a JSON text, or null when it is no JSON or holds a NUL
+// (which json-c would take as its end). Release it with json_object_put.
+struct json_object *sys_json_parse(const std::string &text);
+// The text of a JSON value as the C string it is taken as: a string's own
+// text, or null when it holds a NUL (which would end it early); any other
+// value as its JSON text; null for null.
+const char *sys_json_text(struct json_object *value);

@@ -9,11 +9,13 @@
 
 namespace {
 
-// The text of member `name` of `live`, or "N/A" when it is missing or null.
+// The text of member `name` of `live`, or "N/A" when it is missing, null
+// or a text with a NUL in it.
 const char *live_text(json_object *live, const char *name) {
   json_object *value = nullptr;
   if (!json_object_object_get_ex(live, name, &value) || !value) return "N/A";
-  return json_object_get_string(value);
+  const char *text = sys_json_text(value);
+  return text ? text : "N/A";
 }
 
 }  // namespace
@@ -24,7 +26,7 @@ int get_weather_info_by_adcode(const char *adcode, weather_info_t *weather) {
   if (sys_map_service_get("/v3/weather/weatherInfo",
                           {{"city", adcode ? adcode : ""}, {"key", ui_system_para.gaode_api_key}}, &body) != 0)
     return -1;
-  json_object *root = json_tokener_parse(body.c_str());
+  json_object *root = sys_json_parse(body);
   if (!root) {
     printf("Failed to parse JSON\n");
     return -1;

@@ -85,6 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         IpCase{"emptycity", -1, "东城区", "110101", "Location information has no city or adcode.\n", ""},
         IpCase{"arraycity", -1, "东城区", "110101", "Location information has no city or adcode.\n", ""},
         IpCase{"nulladcode", -1, "东城区", "110101", "Location information has no city or adcode.\n", ""},
+        // Nor is a name the record would take only up to a NUL in it.
+        IpCase{"nulcity", -1, "东城区", "110101", "Location information has no city or adcode.\n", ""},
         IpCase{"status500", -1, "东城区", "110101", "", "Map service answered with HTTP status 500\n"},
         IpCase{"big", -1, "东城区", "110101", "", "Answer of the map service is longer than 65536 bytes\n"},
         IpCase{"bigpieces", -1, "东城区", "110101", "", "Answer of the map service is longer than 65536 bytes\n"}),
@@ -175,6 +177,9 @@ const char *const kTable = R"({
       {"adcode": 330000, "name": "数字码", "districts": [
         {"adcode": "330100", "name": "杭州市"}]},
       {"adcode": "440000", "districts": "not an array"},
+      {"adcode": "660000\u0000", "name": "码后有零"},
+      {"adcode": "770000", "name": "名\u0000字", "districts": [
+        {"adcode": "770100", "name": "名下一级"}]},
       {"adcode": "990000", "name": "前一个"},
       {"adcode": "990000", "name": "后一个"}]}]
 })";
@@ -206,6 +211,9 @@ INSTANTIATE_TEST_SUITE_P(Codes, District,
                                          DistrictCase{"220100", "长春市"}, DistrictCase{"990000", "前一个"},
                                          DistrictCase{"330100", "杭州市"}, DistrictCase{"330000", nullptr},
                                          DistrictCase{"440000", nullptr}, DistrictCase{"123456", nullptr},
+                                         // A code or a name with a NUL in it is no text.
+                                         DistrictCase{"660000", nullptr}, DistrictCase{"770000", nullptr},
+                                         DistrictCase{"770100", "名下一级"},
                                          DistrictCase{"1101", nullptr}, DistrictCase{"", nullptr}),
                          [](const testing::TestParamInfo<DistrictCase> &i) {
                            return *i.param.adcode ? std::string("Code") + i.param.adcode : std::string("NoCode");
@@ -215,11 +223,15 @@ TEST(DistrictFile, BadFilesGiveNothing) {
   TempDir dir;
   write_file(dir.file("bad.json"), "{ not json");
   write_file(dir.file("nodist.json"), R"({"status": "1"})");
+  // json-c would read up to the NUL and take the table before it.
+  write_file(dir.file("nul.json"), std::string(R"({"districts": [{"adcode": "110101", "name": "东城区"}]})") +
+                                       std::string(1, '\0') + "{");
   struct {
     std::string path;
     const char *message;
   } cases[] = {{dir.file("missing.json"), "Error opening file: "},
                {dir.file("bad.json"), "Error parsing JSON file!\n"},
+               {dir.file("nul.json"), "Error parsing JSON file!\n"},
                {dir.file("nodist.json"), "Invalid JSON format: missing 'districts' array.\n"}};
   for (const auto &c : cases) {
     robot_test::Captured out =
@@ -228,7 +240,8 @@ TEST(DistrictFile, BadFilesGiveNothing) {
   }
 }
 
-// The district table is read only as a regular file of a sane size.
+// The district table is read only as a regular file of a sane size and
+// cost.
 TEST(DistrictFile, SpecialFilesAreRefusedWithoutWaiting) {
   TempDir dir;
   struct {
@@ -240,11 +253,24 @@ TEST(DistrictFile, SpecialFilesAreRefusedWithoutWaiting) {
       {"directory", [](const std::string &p) { ASSERT_EQ(0, mkdir(p.c_str(), 0700)); }, "not a regular file"},
       {"link to /dev/zero", [](const std::string &p) { ASSERT_EQ(0, symlink("/dev/zero", p.c_str())); },
        "not a regular file"},
-      {"17 MiB", [](const std::string &p) {
+      {"2 MiB", [](const std::string &p) {
          write_file(p, "{");
-         ASSERT_EQ(0, truncate(p.c_str(), 17 << 20));
+         ASSERT_EQ(0, truncate(p.c_str(), 2 << 20));
        },
        "file too large"},
+      // Small files that would cost many times their size once parsed.
+      {"too many values", [](const std::string &p) {
+         std::string t = "{\"districts\": [0";
+         for (size_t i = 0; i < kMaxDistrictValues; ++i) t += ",0";
+         write_file(p, t + "]}");
+       },
+       "too many entries"},
+      {"too many objects", [](const std::string &p) {
+         std::string t = "{\"districts\": [{}";
+         for (size_t i = 0; i < kMaxDistrictContainers; ++i) t += ",{}";
+         write_file(p, t + "]}");
+       },
+       "too many entries"},
   };
   int n = 0;
   for (const auto &c : cases) {
@@ -264,6 +290,11 @@ TEST(DistrictFile, SpecialFilesAreRefusedWithoutWaiting) {
         10);
     EXPECT_EQ(1, refused) << "-1: the lookup blocked, -2: it crashed";
   }
+}
+
+// The robot's own table is well within what a table may cost.
+TEST(DistrictFile, TheRobotsTableIsRead) {
+  EXPECT_STREQ("朝阳区", sys_get_city_name_by_adcode(ROBOT_TEST_DISTRICTS, "110105"));
 }
 
 TEST(DistrictFile, NameStaysValidAfterTheTableIsReleased) {

@@ -93,6 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                     QueryCase{"nowind", 0, {"晴", "27", "62", "N/A"}, "", ""},
                     // Cut to the ten characters that fit 31 bytes whole.
                     QueryCase{"longtext", 0, {"雷阵雨并伴有冰雹雷阵", "27", "62", "5"}, "", ""},
+                    // A text the record would take only up to its NUL is none.
+                    QueryCase{"nultext", 0, {"N/A", "27", "62", "5"}, "", ""},
                     QueryCase{"emptylives", -1, kBefore, "", ""},
                     QueryCase{"notarray", -1, kBefore, "", ""},
                     QueryCase{"invalid", -1, kBefore, "Failed to parse JSON", ""},

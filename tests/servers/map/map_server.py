@@ -20,6 +20,7 @@ Modes of the IP location answer (/v3/ip):
   emptycity  "city" is an empty text
   arraycity  "city" is an empty array while "province" names a place
   nulladcode "adcode" is null
+  nulcity    a city name with a NUL character in it
   status500  the normal body with HTTP status 500
   big        a normal answer padded to --size bytes in all
   bigpieces  the same sent in pieces without a length
@@ -31,6 +32,7 @@ combinable with those of the IP location:
   emptylives "lives" is an empty array
   notarray   "lives" is an object, not an array
   longtext   a weather text of 48 bytes
+  nultext    a weather text with a NUL character in it
   invalid    a body that is not JSON
   oversized  the normal answer padded to 100 KiB
   slow       the normal answer after 6 s
@@ -52,8 +54,8 @@ import urllib.parse
 
 MODES = ["normal", "empty", "nocity", "nonstring", "invalid", "pieces", "slow",
          "othercert", "newline", "nullcity", "emptycity", "arraycity", "nulladcode",
-         "status500", "big", "bigpieces"]
-WEATHER_MODES = ["normal", "nowind", "emptylives", "notarray", "longtext", "invalid",
+         "nulcity", "status500", "big", "bigpieces"]
+WEATHER_MODES = ["normal", "nowind", "emptylives", "notarray", "longtext", "nultext", "invalid",
                  "oversized", "slow", "notfound"]
 
 
@@ -104,6 +106,8 @@ def ip_answer(args):
         ok.update(city=[])
     elif args.mode == "nulladcode":
         ok.update(adcode=None)
+    elif args.mode == "nulcity":
+        ok.update(city="北京市\0东城区")
     elif args.mode in ("big", "bigpieces"):
         ok["pad"] = ""
         size = len(json.dumps(ok, ensure_ascii=False).encode())
@@ -127,6 +131,8 @@ def weather_answer(args, query):
         ok.update(lives=live)
     elif mode == "longtext":
         live.update(weather="雷阵雨并伴有冰雹雷阵雨并伴有冰雹")
+    elif mode == "nultext":
+        live.update(weather="晴\0有雨")
     elif mode == "oversized":
         ok.update(padding="x" * (100 * 1024))
     elif mode == "invalid":
