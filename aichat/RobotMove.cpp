@@ -4,8 +4,8 @@
 #include "Log.h"
 
 void RobotMove::Move(const Json::Value& arguments) {
-    const Json::Value* direction = JsonMember(arguments, "direction");
-    if (direction != nullptr && direction->isString())
+    const Json::Value* direction = JsonCString(arguments, "direction");
+    if (direction != nullptr)
         LOG_INFO("RobotMove::Move direction: %s", direction->asCString());
     else
         LOG_INFO("Invalid or missing 'direction' argument in RobotMove::Move");

@@ -77,13 +77,17 @@ Json::Value make_queued_intent(const Json::Value& message) {
     int count = 0;
     // Members come in ascending byte order of their keys.
     for (auto it = arguments->begin(); it != arguments->end() && count < AICHAT_INTENT_MAX_ARGS;
-         ++it, ++count) {
+         ++it) {
         std::string key = it.name();
+        std::string value = JsonText(*it);
+        // Left out of the record (see WriteIntent), so not counted.
+        if (HoldsNul(key) || HoldsNul(value)) continue;
         // A long key keeps the part the record shows; one byte beyond it,
         // which the record cuts off again, keeps keys that share that part
         // apart and in their order.
         if (key.size() > kName) key = key.substr(0, kName) + static_cast<char>('0' + count);
-        args[key] = Cut(JsonText(*it), kValue);
+        args[key] = Cut(value, kValue);
+        ++count;
     }
     return queued;
 }
@@ -169,8 +173,8 @@ void WSHandler::handle_vad_message(const Json::Value& message, Application* app)
 }
 
 void WSHandler::handle_asr_message(const Json::Value& message, Application* app) {
-    const Json::Value* text = JsonMember(message, "text");
-    if (text != nullptr && text->isString())
+    const Json::Value* text = JsonCString(message, "text");
+    if (text != nullptr)
         LOG_INFO("Received ASR text: %s", text->asCString());
     else
         LOG_WARN("Invalid ASR text value.");
@@ -193,9 +197,9 @@ void WSHandler::handle_chat_message(const Json::Value& message, Application* app
 
 void WSHandler::handle_intent_message(const Json::Value& message) {
     const Json::Value* call = JsonMember(message, "function_call");
-    const Json::Value* name = call != nullptr ? JsonMember(*call, "name") : nullptr;
+    const Json::Value* name = call != nullptr ? JsonCString(*call, "name") : nullptr;
     const Json::Value* args = call != nullptr ? JsonMember(*call, "arguments") : nullptr;
-    if (name != nullptr && name->isString() && args != nullptr && args->isObject()) {
+    if (name != nullptr && args != nullptr && args->isObject()) {
         IntentHandler().HandleIntent(message);
     } else {
         LOG_ERROR("Invalid function_call structure in JSON: %s", message.toStyledString().c_str());

@@ -22,18 +22,22 @@ void WriteEmptyIntent(aichat_intent_t* intent) {
 }
 
 void WriteIntent(const Json::Value& call, aichat_intent_t* intent) {
-    const Json::Value* name = JsonMember(call, "name");
+    // Every text of the record is a C string: a name with a NUL is no name,
+    // and an argument with one is left out.
+    const Json::Value* name = JsonCString(call, "name");
     CopyText(intent->function_name, sizeof intent->function_name,
-             name != nullptr && name->isString() ? name->asString() : "unknown");
+             name != nullptr ? name->asString() : "unknown");
     intent->arg_count = 0;
     const Json::Value* arguments = JsonMember(call, "arguments");
     if (arguments == nullptr || !arguments->isObject()) return;
     // getMemberNames lists the keys in ascending byte order.
     for (const std::string& key : arguments->getMemberNames()) {
         if (intent->arg_count >= AICHAT_INTENT_MAX_ARGS) break;
+        const std::string value = JsonText((*arguments)[key]);
+        if (HoldsNul(key) || HoldsNul(value)) continue;
         const int i = intent->arg_count;
         CopyText(intent->arg_names[i], sizeof intent->arg_names[i], key);
-        CopyText(intent->arg_values[i], sizeof intent->arg_values[i], JsonText((*arguments)[key]));
+        CopyText(intent->arg_values[i], sizeof intent->arg_values[i], value);
         intent->arg_count = i + 1;
     }
 }

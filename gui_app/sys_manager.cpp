@@ -300,8 +300,9 @@ int sys_load_system_parameters(const char *path, ui_system_para_t *p) {
     const size_t length = end - start;
     const std::string line = text.substr(start, length > kMaxParameterLine ? 0 : length);
     start = end + 1;
-    // A line too long for the reader is skipped whole.
-    if (length > kMaxParameterLine) continue;
+    // A line too long for the reader is skipped whole, and so is one with a
+    // NUL in it, which would end its text early.
+    if (length > kMaxParameterLine || line.find('\0') != std::string::npos) continue;
     char key[128];
     char value[128];
     if (sscanf(line.c_str(), "%127[^=]=%127s", key, value) != 2) continue;

@@ -38,6 +38,8 @@ const std::vector<TextCase>& TextCases() {
          {"[WARN] (", ") handle_asr_message: Invalid ASR text value.\n"}},
         {"asr_text_object", R"({"type":"asr","text":{"a":1}})", {EVENT_ASR_RECEIVED}, false, false, 0,
          {"Invalid ASR text value."}},
+        {"asr_text_nul", R"({"type":"asr","text":"hi\u0000there"})", {EVENT_ASR_RECEIVED}, false, false, 0,
+         {"Invalid ASR text value."}},
         {"tts_end", R"({"type":"tts","state":"end"})", {}, true, false, 0, {"Received TTS end."}},
         {"tts_start", R"({"type":"tts","state":"start"})", {}, false, false, 0, {}},
         {"tts_state_array", R"({"type":"tts","state":["end"]})", {}, false, false, 0, {}},
@@ -63,6 +65,12 @@ const std::vector<TextCase>& TextCases() {
          false, false, 1, {"[ERRO] (", "Invalid function_call structure in JSON: {"}},
         {"name_number", R"({"function_call":{"name":7,"arguments":{}}})", {}, false, false, 1,
          {"Invalid function_call structure in JSON"}},
+        // A text with a NUL would pass for the part before it.
+        {"name_nul", R"({"function_call":{"name":"robot_move\u0000x","arguments":{"direction":"left"}}})", {},
+         false, false, 1, {"Invalid function_call structure in JSON"}},
+        {"direction_nul",
+         R"({"function_call":{"name":"robot_move","arguments":{"direction":"left\u0000junk"}}})", {}, false,
+         false, 1, {"Invalid or missing 'direction' argument in RobotMove::Move"}},
         {"unregistered", R"({"function_call":{"name":"dance","arguments":{}}})", {}, false, false, 1,
          {"No callback registered for function: dance\n"}},
         {"call_not_object", R"({"function_call":"robot_move"})", {}, false, false, 0, {}},
@@ -248,6 +256,8 @@ TEST_F(Dispatch, QueuedIntentGivesTheRecordOfTheWholeMessage) {
     args[shared + "a"] = "first of a shared prefix";
     args[std::string(127, 'k')] = "exactly the field";
     args["direction"] = std::string(1000, 'l');
+    args[std::string("nul\0key", 7)] = "left out";
+    args["nul value"] = std::string("left\0out", 8);
     args["nested"]["deep"][0] = 1.5;
     for (int i = 0; i < 8; ++i) args["z" + std::to_string(i)] = i;
     Json::StreamWriterBuilder compact;

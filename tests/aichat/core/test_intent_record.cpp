@@ -47,6 +47,15 @@ TEST_F(IntentRecord, Cases) {
         {"numeric_name", R"({"function_call":{"name":12,"arguments":{"a":"b"}}})", 1, "unknown", 1},
         {"no_arguments", R"({"function_call":{"name":"robot_move"}})", 1, "robot_move", 0},
         {"arguments_string", R"({"function_call":{"name":"robot_move","arguments":"x"}})", 1, "robot_move", 0},
+        // The record's texts are C strings: a name with a NUL is no name, an
+        // argument with one is left out.
+        {"nul_in_name", R"({"function_call":{"name":"robot_move\u0000x","arguments":{"a":"b"}}})", 1,
+         "unknown", 1},
+        {"nul_in_value",
+         R"({"function_call":{"name":"robot_move","arguments":{"direction":"left\u0000junk","speed":3}}})", 1,
+         "robot_move", 1},
+        {"nul_in_key", R"({"function_call":{"name":"robot_move","arguments":{"direction\u0000":"left"}}})", 1,
+         "robot_move", 0},
         {"no_call", R"({"type":"chat"})", 0, "none", 0},
         {"call_not_object", R"({"function_call":[1]})", 0, "none", 0},
         {"not_object", R"([1,2])", 0, "none", 0},

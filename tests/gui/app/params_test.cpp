@@ -111,7 +111,7 @@ TEST(ParameterFile, EmptyOrTruncatedFileKeepsTheDefaults) {
 
 struct LoadCase {
   const char *name;
-  const char *text;
+  std::string text;
   void (*check)(const ui_system_para_t &);
 };
 
@@ -144,7 +144,14 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"UnknownKeyIgnored", "colour=red\nsound=20\n", [](const ui_system_para_t &p) { EXPECT_EQ(20, p.sound); }},
         LoadCase{"LongValueCutToField", "aliyun_api_key=0123456789012345678901234567890123456789\n",
                  [](const ui_system_para_t &p) { EXPECT_STREQ("01234567890123456789012345678901234", p.aliyun_api_key); }},
-        LoadCase{"NoFinalLineFeed", "sound=77", [](const ui_system_para_t &p) { EXPECT_EQ(77, p.sound); }}),
+        LoadCase{"NoFinalLineFeed", "sound=77", [](const ui_system_para_t &p) { EXPECT_EQ(77, p.sound); }},
+        // Read as a C string the line would give the text before its NUL.
+        LoadCase{"LineWithANulSkipped", std::string("sound=7\ncity=Bei") + '\0' + "jing\nadcode=11" + '\0' + "0\n",
+                 [](const ui_system_para_t &p) {
+                   EXPECT_STREQ("东城区", p.location.city);
+                   EXPECT_STREQ("110101", p.location.adcode);
+                   EXPECT_EQ(7, p.sound);
+                 }}),
     [](const testing::TestParamInfo<LoadCase> &i) { return std::string(i.param.name); });
 
 TEST(ParameterFile, OverlongKeysValuesAndLinesStayInBounds) {
