@@ -284,3 +284,135 @@ TEST(Agc, InstancesInterleavedMatchEachAlone) {
   EXPECT_EQ(RunFrontendAgc(a), oa);
   EXPECT_EQ(RunFrontendAgc(b), ob);
 }
+
+namespace {
+
+// An adaptive-analog instance (levels 0 ... 255, so the maximum level and
+// its initial value are 318) 260 ms into speech, a frame whose millisecond
+// peaks are far from silence and from saturation, at `volume`.
+void SpeakingAt(Agc& a, int32_t volume) {
+  TAgcState* st = a.st;
+  st->mic_vol = st->last_in_mic_level = volume;
+  st->first_call = 1;
+  st->active_speech = 260;
+  for (int32_t& e : st->env[0]) e = 1000;
+}
+
+int32_t AnalogStep(Agc& a, int32_t volume) {
+  int32_t out = -1;
+  uint8_t sat = 0;
+  EXPECT_EQ(TAgc_ProcessAnalog(a.st, volume, &out, 2048, 0, &sat), 0);
+  EXPECT_EQ(sat, 0);
+  return out;
+}
+
+}  // namespace
+
+TEST(Agc, QuietSpeechRaisesTheLevelAlongTheVolumeCurve) {
+  // The long-term energy below the secondary lower limit (outer period,
+  // kOffset1/kSlope1) or only below the lower limit (inner period,
+  // kOffset2/kSlope2), on the frame its period runs out. The normalised
+  // volume v * 16384 / 318 picks the curve's segment: 20 -> 0, 40 -> 1,
+  // 100 -> 3, 250 -> 7.
+  struct Case {
+    int32_t volume;
+    bool outer;
+    int32_t raised;
+  } cases[] = {
+      {20, true, 27},  {40, true, 50},  {100, true, 110},  {250, true, 263},
+      {20, false, 22}, {40, false, 43}, {100, false, 106}, {250, false, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.volume) + (c.outer ? " outer" : " inner"));
+    // The frame on which the period runs out raises the level; one frame
+    // earlier it stays.
+    for (int16_t before : {0, 10}) {
+      Agc a(kAgcModeAdaptiveAnalog);
+      ASSERT_EQ(a.st->max_init, 318);
+      SpeakingAt(a, c.volume);
+      a.st->energy_lp_long = c.outer ? 10000000 : 70000000;
+      a.st->ms_too_low = static_cast<int16_t>((c.outer ? a.st->ms_outer_change : a.st->ms_inner_change) - before);
+      EXPECT_EQ(AnalogStep(a, c.volume), before == 0 ? c.raised : c.volume) << before;
+    }
+  }
+}
+
+TEST(Agc, FourSecondsInsideTheLimitsTurnTheSlowMode) {
+  Agc a(kAgcModeAdaptiveAnalog);
+  SpeakingAt(a, 150);
+  // Every frame's energy keeps the long-term energy at the analog target,
+  // between the start limits.
+  for (int32_t& e : a.st->energy[0]) e = 2132128;
+  for (int32_t& e : a.st->ring_energy) e = (5 * 2132128) >> 4;
+  for (int f = 1; f <= 401; ++f) {
+    ASSERT_EQ(AnalogStep(a, 150), 150) << f;
+    ASSERT_GT(a.st->energy_lp_long, a.st->start_lower_limit) << f;
+    ASSERT_LT(a.st->energy_lp_long, a.st->start_upper_limit) << f;
+    const bool slow = f > 400;  // more than 4000 ms
+    ASSERT_EQ(a.st->ms_inner_change, slow ? 1000 : 520) << f;
+    ASSERT_EQ(a.st->ms_outer_change, slow ? 500 : 340) << f;
+    ASSERT_EQ(a.st->upper_limit, slow ? a.st->upper_primary_limit : a.st->start_upper_limit) << f;
+    ASSERT_EQ(a.st->lower_limit, slow ? a.st->lower_primary_limit : a.st->start_lower_limit) << f;
+  }
+}
+
+TEST(Agc, EightKilohertzMeasuresMillisecondsOfEightSamplesWithoutDownsampling) {
+  // Millisecond b holds the value 100 (b + 1): its peak is that squared,
+  // and each 2 ms energy the sum of the 16 squares >> 4.
+  std::vector<int16_t> steps(160);
+  for (size_t i = 0; i < steps.size(); ++i) steps[i] = static_cast<int16_t>(100 * (i / 8 + 1));
+  auto peak = [](int b) { return (100 * (b + 1)) * (100 * (b + 1)); };
+  auto energy = [&](int p) { return 8 * (peak(2 * p) >> 4) + 8 * (peak(2 * p + 1) >> 4); };
+  for (int samples : {80, 160}) {
+    SCOPED_TRACE(samples);
+    Agc a(kAgcModeAdaptiveDigital, 8000);
+    ASSERT_EQ(TAgc_AddMic(a.st, steps.data(), nullptr, static_cast<int16_t>(samples)), 0);
+    for (int b = 0; b < samples / 8; ++b) EXPECT_EQ(a.st->env[b / 10][b % 10], peak(b)) << b;
+    for (int p = 0; p < samples / 16; ++p) EXPECT_EQ(a.st->energy[p / 5][p % 5], energy(p)) << p;
+    EXPECT_EQ(a.st->in_queue, samples == 80 ? 1 : 2);
+  }
+  // A 160-sample frame is processed as two 10 ms sub-frames: the same
+  // samples as two 80-sample frames.
+  auto noise = fe_test::ToInt16(fe_test::WhiteNoise(1600, 3000, 4));
+  Agc whole(kAgcModeAdaptiveDigital, 8000), halves(kAgcModeAdaptiveDigital, 8000);
+  std::vector<int16_t> a = noise, b = noise;
+  int32_t level = 0;
+  uint8_t sat = 0;
+  for (size_t i = 0; i < noise.size(); i += 160) {
+    ASSERT_EQ(TAgc_Process(whole.st, &a[i], nullptr, 160, &a[i], nullptr, 0, &level, 0, &sat), 0);
+    for (size_t h : {i, i + 80})
+      ASSERT_EQ(TAgc_Process(halves.st, &b[h], nullptr, 80, &b[h], nullptr, 0, &level, 0, &sat), 0);
+  }
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, noise);  // the digital gain was applied
+}
+
+TEST(Agc, ThirtyTwoKilohertzMeasuresTheLowBandAndGainsBothBandsAlike) {
+  auto low = fe_test::ToInt16(fe_test::WhiteNoise(1600, 2000, 6));
+  Agc wide(kAgcModeAdaptiveDigital, 32000), narrow(kAgcModeAdaptiveDigital, 16000);
+  EXPECT_EQ(TAgc_AddMic(wide.st, low.data(), nullptr, 160), -1);  // the high band is needed
+  std::vector<int16_t> wide_low = low, high = low, narrow_low = low;
+  int32_t level = 0;
+  uint8_t sat = 0;
+  for (size_t i = 0; i < low.size(); i += 320) {
+    // 20 ms at once for the wide band, two 10 ms frames for the narrow one.
+    ASSERT_EQ(TAgc_AddMic(wide.st, &wide_low[i], &high[i], 320), 0);
+    ASSERT_EQ(TAgc_Process(wide.st, &wide_low[i], &high[i], 320, &wide_low[i], &high[i], 0, &level, 0, &sat), 0);
+    for (size_t h : {i, i + 160}) {
+      ASSERT_EQ(TAgc_AddMic(narrow.st, &narrow_low[h], nullptr, 160), 0);
+      ASSERT_EQ(TAgc_Process(narrow.st, &narrow_low[h], nullptr, 160, &narrow_low[h], nullptr, 0, &level, 0, &sat),
+                0);
+    }
+  }
+  EXPECT_EQ(wide_low, narrow_low);
+  EXPECT_EQ(high, wide_low);  // each low-band sample's gain also scales the high band
+  EXPECT_NE(high, low);
+  // The measurement of a 10 ms low band is the 16 kHz one: 10 blocks of
+  // 16 samples, energies down-sampled.
+  Agc w(kAgcModeAdaptiveDigital, 32000), n(kAgcModeAdaptiveDigital, 16000);
+  ASSERT_EQ(TAgc_AddMic(w.st, low.data(), high.data(), 160), 0);
+  ASSERT_EQ(TAgc_AddMic(n.st, low.data(), nullptr, 160), 0);
+  EXPECT_EQ(0, std::memcmp(w.st->env, n.st->env, sizeof(w.st->env)));
+  EXPECT_EQ(0, std::memcmp(w.st->energy, n.st->energy, sizeof(w.st->energy)));
+  EXPECT_EQ(w.st->vad_mic.log_ratio, n.st->vad_mic.log_ratio);
+}

@@ -1,7 +1,9 @@
 // The detector facades and the plain-function interface.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -121,6 +123,95 @@ TEST_F(Facade, NullArraysAreEngineErrors) {
       EXPECT_NE(std::string(e.what()).find(c.want), std::string::npos) << e.what();
     }
   }
+}
+
+TEST_F(Facade, UpdateModelWritesTheSensitivitiesIntoEveryModelFile) {
+  const std::string universal = dir_.File("u.umdl");
+  WriteText(universal, pipeline_fixtures::UniversalModel({0.5f, 0.6f}, 13, {2, -2, -2}));
+  const std::string models = model_ + "," + universal;
+  HarkloDetect set(engine_.resource, models);
+  const std::string before = set.GetSensitivity();
+  set.SetSensitivity("0.25,0.75,0.125");
+  const std::string wanted = set.GetSensitivity();
+  ASSERT_NE(before, wanted);
+  HarkloDetectHandle* h = HarkloDetectConstructor(engine_.resource.c_str(), models.c_str());
+  ASSERT_EQ(3, HarkloDetectNumHotwords(h));
+  HarkloDetectSetSensitivity(h, "0.25,0.75,0.125");
+  HarkloDetectUpdateModel(h);
+  HarkloDetectDestructor(h);
+  // Both files are rewritten in binary form with the new sensitivities: a
+  // detector built from them again starts with those.
+  for (const std::string& file : {model_, universal}) {
+    std::ifstream in(file, std::ios::binary);
+    std::string head(2, ' ');
+    in.read(&head[0], 2);
+    EXPECT_EQ(std::string("\0B", 2), head) << file;
+  }
+  HarkloDetect again(engine_.resource, models);
+  EXPECT_EQ(wanted, again.GetSensitivity());
+}
+
+// Quiet noise, then 1 s of a tone at 800 (about -32 dBFS) between quiet
+// noise, in 10 ms chunks.
+std::vector<int16_t> QuietToneChunk(int chunk) {
+  std::vector<int16_t> s(160);
+  for (int i = 0; i < 160; ++i) {
+    const int n = chunk * 160 + i;
+    const float noise = static_cast<float>((n * 7919) % 21 - 10);
+    s[i] = static_cast<int16_t>(chunk >= 100 && chunk < 200 ? 800.0f * std::sin(0.2f * n) + noise : noise);
+  }
+  return s;
+}
+
+TEST_F(Facade, VoiceActivityFacadeGivesOneAnswerForEverySampleForm) {
+  // The voice-activity network calls a frame voice above a log energy of
+  // 16: the quiet tone is voice only once the gain or the front end's gain
+  // control lifts it.
+  const pipeline_fixtures::Engine energy =
+      pipeline_fixtures::WriteEngine(dir_, "", pipeline_fixtures::AlwaysVoice(), false, 16.0f);
+  struct Case {
+    const char* name;
+    float gain;
+    bool frontend;
+    bool voiced;
+  } cases[] = {{"as it comes", 1.0f, false, false}, {"gain 10", 10.0f, false, true}, {"front end", 1.0f, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HarkloVad s16(energy.resource), s32(energy.resource), sf(energy.resource);
+    for (HarkloVad* v : {&s16, &s32, &sf}) {
+      EXPECT_EQ(16000, v->SampleRate());
+      EXPECT_EQ(1, v->NumChannels());
+      EXPECT_EQ(16, v->BitsPerSample());
+      v->SetAudioGain(c.gain);
+      v->ApplyFrontend(c.frontend);
+    }
+    int first_voice = -1;
+    for (int chunk = 0; chunk < 250; ++chunk) {
+      const std::vector<int16_t> x = QuietToneChunk(chunk);
+      std::vector<int32_t> x32(x.begin(), x.end());
+      std::vector<float> xf(x.size());
+      for (size_t i = 0; i < x.size(); ++i) xf[i] = x[i] / 32768.0f;
+      const int r = s16.RunVad(x.data(), 160, false);
+      ASSERT_TRUE(r == -2 || r == 0) << r;
+      ASSERT_EQ(r, s32.RunVad(x32.data(), 160, false)) << chunk;
+      ASSERT_EQ(r, sf.RunVad(xf.data(), 160, false)) << chunk;
+      if (r == 0 && first_voice < 0) first_voice = chunk;
+    }
+    if (!c.voiced) {
+      EXPECT_EQ(-1, first_voice);
+      continue;
+    }
+    EXPECT_GE(first_voice, 100);
+    EXPECT_LE(first_voice, 140);
+    // The voice state outlasts the tone until a reset.
+    const std::vector<int16_t> quiet = QuietToneChunk(0);
+    EXPECT_EQ(0, s32.RunVad(quiet.data(), 160, false));
+    EXPECT_TRUE(s16.Reset());
+    EXPECT_EQ(-2, s16.RunVad(quiet.data(), 160, false));
+  }
+  const pipeline_fixtures::Engine slow =
+      pipeline_fixtures::WriteEngine(dir_, "--vadp.sample-rate=8000 --vadp.mfcc.high-frequency=4000");
+  EXPECT_EQ(8000, HarkloVad(slow.resource).SampleRate());
 }
 
 TEST(SamplesToMatrix, ScalesAndShapes) {
