@@ -19,10 +19,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <random>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -552,19 +554,34 @@ int sys_get_time_from_ntp(const char *host, int *year, int *month, int *day, int
       perror("Failed to set socket as non-blocking");
       break;
     }
+    // The transmit time stamp carries a random nonce; only a reply that
+    // gives it back as its originate time stamp answers this request
+    // (RFC 4330), so a datagram someone else sends is not believed.
     unsigned char packet[kNtpPacketSize];
     std::memset(packet, 0, sizeof(packet));
     packet[0] = 0x1B;  // LI 0, version 3, mode 3 (client)
+    uint64_t nonce;
+    try {
+      std::random_device random;
+      nonce = (static_cast<uint64_t>(random()) << 32) | random();
+    } catch (const std::exception &) {  // no source of randomness: the clock, spread
+      nonce = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) *
+              0x9E3779B97F4A7C15ull;
+    }
+    for (size_t i = 0; i < 8; ++i) packet[40 + i] = static_cast<unsigned char>(nonce >> (8 * i));
+    packet[40] |= 0x80;  // never all zero, which a server might send back unasked
     if (sendto(fd, packet, sizeof(packet), 0, res->ai_addr, res->ai_addrlen) < 0 &&
         errno != EAGAIN && errno != EWOULDBLOCK) {
       perror("sendto failed");
       break;
     }
-    // Wait up to 2 s in all for a reply from the queried address; datagrams
-    // from anywhere else are dropped.
+    // Wait up to 2 s in all for the reply from the queried address;
+    // datagrams from anywhere else, and ones that are no reply to this
+    // request, are dropped. The reason the last of those was dropped is
+    // told when no reply comes.
     const auto deadline = std::chrono::steady_clock::now() + kNtpWait;
     unsigned char reply[512];
-    ssize_t n = -1;
+    const char *dropped = nullptr;
     bool failed = false;
     for (;;) {
       auto left = std::chrono::duration_cast<std::chrono::microseconds>(
@@ -585,30 +602,32 @@ int sys_get_time_from_ntp(const char *host, int *year, int *month, int *day, int
         break;
       }
       if (s == 0) {
+        if (dropped) fprintf(stderr, "%s\n", dropped);
         fprintf(stderr, "Receive from NTP server timed out (%s:%s)\n", name.c_str(), port.c_str());
         failed = true;
         break;
       }
       struct sockaddr_storage from;
       socklen_t fromlen = sizeof(from);
-      n = recvfrom(fd, reply, sizeof(reply), 0, reinterpret_cast<sockaddr *>(&from), &fromlen);
+      ssize_t n = recvfrom(fd, reply, sizeof(reply), 0, reinterpret_cast<sockaddr *>(&from), &fromlen);
       if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
         perror("recvfrom failed");
         failed = true;
         break;
       }
-      if (same_address(from, fromlen, res->ai_addr, res->ai_addrlen)) break;
+      if (!same_address(from, fromlen, res->ai_addr, res->ai_addrlen)) continue;
+      if (n < static_cast<ssize_t>(kNtpPacketSize)) {
+        dropped = "NTP reply too short";
+      } else if ((reply[0] & 0x07) != 4) {
+        dropped = "NTP reply is not from a server";
+      } else if (std::memcmp(reply + 24, packet + 40, 8) != 0) {
+        dropped = "NTP reply does not answer the request";
+      } else {
+        break;
+      }
     }
     if (failed) break;
-    if (n < static_cast<ssize_t>(kNtpPacketSize)) {
-      fprintf(stderr, "NTP reply too short\n");
-      break;
-    }
-    if ((reply[0] & 0x07) != 4) {
-      fprintf(stderr, "NTP reply is not from a server\n");
-      break;
-    }
     // Leap indicator 3: the server's clock is not synchronised; stratum 0:
     // a kiss-o'-death message. Neither carries a time to set.
     if ((reply[0] >> 6) == 3) {

@@ -93,6 +93,16 @@ TEST_F(Network, NtpLateEveningRollsToTheNextLocalDay) {
   EXPECT_EQ(4 * 3600 + 15 * 60 + 42, h * 3600 + mi * 60 + s);
 }
 
+// A malformed datagram from the server's address is dropped and the query
+// waits on for the reply.
+TEST_F(Network, NtpReplyAfterAMalformedDatagramIsTaken) {
+  ServerProcess ntp(server_script("sntp/sntp_server.py"), {"--mode", "tiny", "--time", "1735689600"});
+  int y = 0, h = -1;
+  ASSERT_EQ(0, sys_get_time_from_ntp(at(ntp.port()).c_str(), &y, nullptr, nullptr, &h, nullptr, nullptr));
+  EXPECT_EQ(2025, y);
+  EXPECT_EQ(8, h);
+}
+
 struct NtpFault {
   const char *mode;
   const char *message;
@@ -118,6 +128,9 @@ INSTANTIATE_TEST_SUITE_P(Modes, NtpFaults,
                                          NtpFault{"client", "NTP reply is not from a server"},
                                          NtpFault{"unsynchronised", "NTP server is not synchronised"},
                                          NtpFault{"kod", "NTP reply has stratum 0"},
+                                         // A reply that does not give back the request's
+                                         // transmit time stamp answers someone else.
+                                         NtpFault{"forged", "NTP reply does not answer the request"},
                                          NtpFault{"other", "Receive from NTP server timed out (%s)\n"}),
                          [](const testing::TestParamInfo<NtpFault> &i) { return std::string(i.param.mode); });
 

@@ -2,6 +2,8 @@
 """Loopback SNTP server for tests.
 
 Binds 127.0.0.1 on a free UDP port and prints "PORT <n>" as its first line.
+Every reply gives the request's transmit time stamp back as its originate
+time stamp, as a real server does, unless the mode says otherwise.
 Modes:
   answer  a server-mode reply carrying --time (seconds since 1970)
   short   a 40-byte reply
@@ -11,11 +13,15 @@ Modes:
   other   a valid reply sent from another port
   unsynchronised  a reply with leap indicator 3 (clock not synchronised)
   kod     a kiss-o'-death reply (stratum 0, reference "RATE")
+  forged  a valid-looking reply whose originate time stamp is random, as
+          anyone who sends datagrams to the client could send
+  tiny    a 2-byte datagram, then the reply
 Transmit seconds are sent modulo 2**32, so a --time after 2036-02-07 gives
 the count of the next NTP era.
 Every request received is reported as a line "REQUEST <n>".
 """
 import argparse
+import os
 import socket
 import struct
 import sys
@@ -24,12 +30,14 @@ import time
 NTP_EPOCH_OFFSET = 2208988800
 
 
-def reply(t, mode=4, zero=False, leap=0, stratum=1, ref=b"LOCL"):
+def reply(t, request, mode=4, zero=False, leap=0, stratum=1, ref=b"LOCL"):
     secs = 0 if zero else (int(t) + NTP_EPOCH_OFFSET) % (1 << 32)
     frac = 0 if zero else int((t - int(t)) * (1 << 32))
     head = bytes([(leap << 6) | (3 << 3) | mode, stratum, 0, 0xEC])
     body = b"\0" * 4 + b"\0" * 4 + ref
-    stamps = struct.pack("!II", secs, frac) * 2 + b"\0" * 8 + struct.pack("!II", secs, frac)
+    originate = request[40:48].ljust(8, b"\0")
+    stamps = (struct.pack("!II", secs, frac) + originate + struct.pack("!II", secs, frac) +
+              struct.pack("!II", secs, frac))
     pkt = head + body + stamps
     assert len(pkt) == 48
     return pkt
@@ -39,7 +47,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--mode", default="answer",
                     choices=["answer", "short", "drop", "zero", "client", "other",
-                             "unsynchronised", "kod"])
+                             "unsynchronised", "kod", "forged", "tiny"])
     ap.add_argument("--time", type=float, default=None)
     args = ap.parse_args()
 
@@ -55,19 +63,24 @@ def main():
         print("REQUEST %d" % count, flush=True)
         t = args.time if args.time is not None else time.time()
         if args.mode == "answer":
-            sock.sendto(reply(t), peer)
+            sock.sendto(reply(t, data), peer)
         elif args.mode == "short":
-            sock.sendto(reply(t)[:40], peer)
+            sock.sendto(reply(t, data)[:40], peer)
         elif args.mode == "zero":
-            sock.sendto(reply(t, zero=True), peer)
+            sock.sendto(reply(t, data, zero=True), peer)
         elif args.mode == "client":
-            sock.sendto(reply(t, mode=3), peer)
+            sock.sendto(reply(t, data, mode=3), peer)
         elif args.mode == "other":
-            other.sendto(reply(t), peer)
+            other.sendto(reply(t, data), peer)
         elif args.mode == "unsynchronised":
-            sock.sendto(reply(t, leap=3), peer)
+            sock.sendto(reply(t, data, leap=3), peer)
         elif args.mode == "kod":
-            sock.sendto(reply(t, stratum=0, ref=b"RATE"), peer)
+            sock.sendto(reply(t, data, stratum=0, ref=b"RATE"), peer)
+        elif args.mode == "forged":
+            sock.sendto(reply(t, os.urandom(48)), peer)
+        elif args.mode == "tiny":
+            sock.sendto(b"\x24\x01", peer)
+            sock.sendto(reply(t, data), peer)
 
 
 if __name__ == "__main__":
