@@ -18,6 +18,7 @@ SUB_ROWS = {"Time Set": 149, "Date Set": 189, "adcode set": 149, "Software Info"
 SWITCH = (272, 67)
 PRIMARY = 0x2196F3  # the theme's blue: a roller's selected row, the "Set" button, a switch turned on
 ROW = 0x404040
+ROLLER_PITCH = 38  # a roller's lines: 22 px of 20 px digits and 16 px of line space
 
 
 def epoch(year, month, day, hour, minute):
@@ -108,11 +109,12 @@ class SettingsEndToEnd(rh.RobotTestCase):
 
     def turn(self, r, roller, rows):
         """Moves a roller by `rows` entries (down the list for a positive
-        number), one tap on the next row at a time."""
+        number), one tap on the middle of the next line at a time, each once
+        the roller has come to rest."""
         x, y = roller
         for _ in range(abs(rows)):
-            r.tap(x, y + (24 if rows > 0 else -24))
-            time.sleep(0.15)
+            r.tap(x, y + (ROLLER_PITCH if rows > 0 else -ROLLER_PITCH))
+            r.settled_frame()
 
     def set_button(self, r):
         f = r.settled_frame()

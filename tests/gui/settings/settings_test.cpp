@@ -382,6 +382,33 @@ TEST_F(Settings, AutomaticSwitchesTurnOnAndOff) {
   }
 }
 
+// Roller 0 of the area code (its digit 1 in the middle) tapped every 2 px
+// down its column: a tap picks the line of digits under it, each line owning
+// its text and the line space above it, as the graphics library does.
+TEST_F(Settings, AreaCodeRollerTapsPickTheLineUnderTheFinger) {
+  start();
+  open_menu("AdcodeSetMenu");
+  lv_obj_t *roller = rollers().at(0);
+  lv_area_t a;
+  lv_obj_get_coords(roller, &a);
+  ASSERT_EQ(52, a.y1);
+  ASSERT_EQ(141, a.y2);
+  // The lines of 20 px digits stand 38 px apart (22 px of text, 16 of space).
+  struct Band {
+    int32_t y1, y2;
+    uint32_t digit;
+  };
+  const Band bands[] = {{52, 71, 0}, {72, 109, 1}, {110, 141, 2}};
+  for (const Band &b : bands) {
+    for (int32_t y = b.y1; y <= b.y2; y += 2) {
+      lv_roller_set_selected(roller, 1, LV_ANIM_OFF);
+      tap(35, y);
+      run(300);
+      EXPECT_EQ(b.digit, lv_roller_get_selected(roller)) << "tap at y " << y;
+    }
+  }
+}
+
 TEST_F(Settings, AnUnknownAreaCodeLeavesRecordLabelAndRollersAsStored) {
   start();
   open_menu("AdcodeSetMenu");

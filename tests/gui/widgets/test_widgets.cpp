@@ -84,19 +84,77 @@ TEST_F(Widgets, RollerDragSnapsToARowAndReportsTheChange)
     const lv_font_t * font = lv_obj_get_style_text_font(r, LV_PART_MAIN);
     int32_t row = lv_font_get_line_height(font) + lv_obj_get_style_text_line_space(r, LV_PART_MAIN);
     lv_point_t c = centre(r);
+    // Drag up by two rows and a bit (68 px) and hold: the options move up,
+    // later ones come to the middle; the option whose line holds the
+    // roller's middle is taken: 5.
     h.press(c.x, c.y);
-    // drag up by two rows and a bit: the options move up, later ones come to the middle
     for(int i = 1; i <= 5; i++) h.move(c.x, c.y - (2 * row + 4) * i / 5);
+    h.run(200);
     h.release();
     EXPECT_EQ(lv_roller_get_selected(r), 5u);
     EXPECT_EQ(changed.count, 1);
+    h.run(300);
 
-    // from 5, three rows down wraps round in infinite mode: 2
+    // From 0, three rows down (96 px) wraps round in infinite mode: 7
     lv_roller_set_selected(r, 0, LV_ANIM_OFF);
     h.press(c.x, c.y);
     for(int i = 1; i <= 5; i++) h.move(c.x, c.y + (3 * row) * i / 5);
+    h.run(200);
     h.release();
     EXPECT_EQ(lv_roller_get_selected(r), 7u);
+    EXPECT_EQ(changed.count, 2);
+    h.run(300);
+
+    // The same 68 px up at a steady 0.4 px/ms, lifted while still moving:
+    // the throw carries the options on past the held drag's 5.
+    lv_roller_set_selected(r, 3, LV_ANIM_OFF);
+    h.press(c.x, c.y);
+    for(int d = 2; d <= 2 * row + 4; d += 2) {
+        Harness::pointer().point = {c.x, c.y - d};
+        h.run(5);
+    }
+    h.release();
+    EXPECT_GT(lv_roller_get_selected(r), 5u);
+}
+
+// A tap picks the line of the options' text under it, each line owning its
+// text and the line space above it; a tap above the first line picks it. A
+// tap that changes nothing is reported too.
+TEST_F(Widgets, RollerTapPicksTheLineUnderIt)
+{
+    struct Case {
+        lv_roller_mode_t mode;
+        uint32_t selected;
+        int32_t y;
+        uint32_t picked;
+    };
+    // 60 x 110 in the middle of the screen: y 65..174, content from y 80 on,
+    // 16 px lines 32 px apart; with 3 selected, line 3's text is at y 112..127.
+    const Case cases[] = {
+        {LV_ROLLER_MODE_NORMAL, 3, 65, 2},   {LV_ROLLER_MODE_NORMAL, 3, 96, 2},
+        {LV_ROLLER_MODE_NORMAL, 3, 97, 3},   {LV_ROLLER_MODE_NORMAL, 3, 128, 3},
+        {LV_ROLLER_MODE_NORMAL, 3, 129, 4},  {LV_ROLLER_MODE_NORMAL, 3, 160, 4},
+        {LV_ROLLER_MODE_NORMAL, 3, 161, 5},  {LV_ROLLER_MODE_NORMAL, 3, 174, 5},
+        {LV_ROLLER_MODE_NORMAL, 0, 65, 0},   {LV_ROLLER_MODE_NORMAL, 0, 128, 0},
+        {LV_ROLLER_MODE_NORMAL, 0, 129, 1},  {LV_ROLLER_MODE_NORMAL, 9, 174, 9},
+        {LV_ROLLER_MODE_INFINITE, 0, 96, 9}, {LV_ROLLER_MODE_INFINITE, 0, 97, 0},
+        {LV_ROLLER_MODE_INFINITE, 9, 129, 0},
+    };
+    for(const Case & c : cases) {
+        lv_obj_t * r = lv_roller_create(scr);
+        lv_roller_set_options(r, "0\n1\n2\n3\n4\n5\n6\n7\n8\n9", c.mode);
+        lv_obj_set_size(r, 60, 110);
+        lv_obj_center(r);
+        lv_roller_set_selected(r, c.selected, LV_ANIM_OFF);
+        EventCounter changed;
+        changed.attach(r, LV_EVENT_VALUE_CHANGED);
+        h.run(20);
+        h.tap(160, c.y);
+        h.run(300);
+        EXPECT_EQ(lv_roller_get_selected(r), c.picked) << "mode " << c.mode << " from " << c.selected << " at y " << c.y;
+        EXPECT_EQ(changed.count, 1);
+        lv_obj_delete(r);
+    }
 }
 
 // ---------------------------------------------------------- button matrix

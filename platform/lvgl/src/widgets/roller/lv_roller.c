@@ -2,14 +2,13 @@
  * @file lv_roller.c
  */
 #include "lv_roller_private.h"
+#include "../../indev/lv_indev_private.h"
 #include "../../../lvgl.h"
 #include "../../misc/lv_area_private.h"
 
 #include <string.h>
 
 #define MY_CLASS (&lv_roller_class)
-/* pixels a press must move before it drags instead of tapping */
-#define DRAG_LIMIT 10
 
 static void lv_roller_constructor(const lv_obj_class_t * class_p, lv_obj_t * obj);
 static void lv_roller_destructor(const lv_obj_class_t * class_p, lv_obj_t * obj);
@@ -57,13 +56,71 @@ static int32_t row_height(lv_obj_t * obj)
     return lv_font_get_line_height(font) + lv_obj_get_style_text_line_space(obj, LV_PART_MAIN);
 }
 
-/* In infinite mode keep the selection on the middle copy. */
+/* In infinite mode keep the selection on the middle copy, the options shown
+ * in its place. */
 static void inf_normalize(lv_roller_t * roller)
 {
     if(roller->mode != LV_ROLLER_MODE_INFINITE) return;
     uint32_t real = real_count(roller);
     if(real == 0) return;
-    roller->sel_opt_id = roller->sel_opt_id % real + (roller->inf_page_cnt / 2) * real;
+    uint32_t middle = (roller->inf_page_cnt / 2) * real;
+    roller->sel_opt_id = roller->sel_opt_id % real + middle;
+    roller->sel_opt_id_ori = roller->sel_opt_id_ori % real + middle;
+    roller->drag_y = 0;
+}
+
+static void offset_anim_cb(void * var, int32_t v);
+static void offset_anim_completed_cb(lv_anim_t * a);
+
+/* Top of the options' text relative to the content area's top when the
+ * selected option stands in the middle. */
+static int32_t rest_y(lv_obj_t * obj)
+{
+    const lv_roller_t * roller = (const lv_roller_t *)obj;
+    const lv_font_t * font = lv_obj_get_style_text_font(obj, LV_PART_MAIN);
+    int32_t font_h = lv_font_get_line_height(font);
+    int32_t mid_y1 = lv_obj_get_content_height(obj) / 2 - font_h / 2;
+    return mid_y1 - (int32_t)roller->sel_opt_id * row_height(obj);
+}
+
+/* Bring the selected option to the middle: at once, or moving there from
+ * where the options are now over the style's animation time, easing out. */
+static void refr_position(lv_obj_t * obj, lv_anim_enable_t anim)
+{
+    lv_roller_t * roller = (lv_roller_t *)obj;
+    uint32_t time = lv_obj_get_style_anim_duration(obj, LV_PART_MAIN);
+    lv_anim_delete(obj, offset_anim_cb);
+    if(anim == LV_ANIM_OFF || time == 0) {
+        roller->drag_y = 0;
+        inf_normalize(roller);
+    }
+    else if(roller->drag_y != 0) {
+        lv_anim_t a;
+        lv_anim_init(&a);
+        lv_anim_set_var(&a, obj);
+        lv_anim_set_exec_cb(&a, offset_anim_cb);
+        lv_anim_set_values(&a, roller->drag_y, 0);
+        lv_anim_set_duration(&a, time);
+        lv_anim_set_completed_cb(&a, offset_anim_completed_cb);
+        lv_anim_set_path_cb(&a, lv_anim_path_ease_out);
+        lv_anim_start(&a);
+    }
+    else {
+        inf_normalize(roller);
+    }
+    lv_obj_invalidate(obj);
+}
+
+static void offset_anim_cb(void * var, int32_t v)
+{
+    ((lv_roller_t *)var)->drag_y = v;
+    lv_obj_invalidate((lv_obj_t *)var);
+}
+
+static void offset_anim_completed_cb(lv_anim_t * a)
+{
+    inf_normalize((lv_roller_t *)a->var);
+    lv_obj_invalidate((lv_obj_t *)a->var);
 }
 
 static void lv_roller_constructor(const lv_obj_class_t * class_p, lv_obj_t * obj)
@@ -75,7 +132,6 @@ static void lv_roller_constructor(const lv_obj_class_t * class_p, lv_obj_t * obj
     roller->sel_opt_id = 0;
     roller->sel_opt_id_ori = 0;
     roller->drag_y = 0;
-    roller->drag_total = 0;
     roller->mode = LV_ROLLER_MODE_NORMAL;
     roller->moved = 0;
     lv_obj_remove_flag(obj, LV_OBJ_FLAG_SCROLLABLE);
@@ -129,28 +185,35 @@ void lv_roller_set_options(lv_obj_t * obj, const char * options, lv_roller_mode_
     roller->option_cnt = cnt * copies;
     roller->inf_page_cnt = copies;
     roller->sel_opt_id = 0;
-    inf_normalize(roller);
-    roller->sel_opt_id_ori = roller->sel_opt_id;
+    roller->sel_opt_id_ori = 0;
     lv_obj_refresh_self_size(obj);
-    lv_obj_invalidate(obj);
+    refr_position(obj, LV_ANIM_OFF);
 }
 
+/* In infinite mode an index of the options (below their count) is taken on
+ * the copy shown, or on the next or previous copy when that is fewer rows
+ * away: from the last option to the first goes one row on. The options keep
+ * where they are and move from there. */
 void lv_roller_set_selected(lv_obj_t * obj, uint32_t sel_opt, lv_anim_enable_t anim)
 {
-    LV_UNUSED(anim);
     lv_roller_t * roller = (lv_roller_t *)obj;
     if(roller->option_cnt == 0) return;
     uint32_t real = real_count(roller);
     if(roller->mode == LV_ROLLER_MODE_INFINITE && sel_opt < real) {
         uint32_t page = roller->sel_opt_id / real;
-        roller->sel_opt_id = page * real + sel_opt;
+        uint32_t act = roller->sel_opt_id - page * real;
+        int32_t signed_opt = (int32_t)sel_opt;
+        if((uint32_t)LV_ABS((int16_t)(act - sel_opt)) > real / 2) {
+            if(act > sel_opt) signed_opt += (int32_t)real;
+            else signed_opt -= (int32_t)real;
+        }
+        sel_opt = (uint32_t)(signed_opt + (int32_t)(real * page));
     }
-    else {
-        roller->sel_opt_id = sel_opt < roller->option_cnt ? sel_opt : roller->option_cnt - 1;
-    }
+    int32_t y_before = rest_y(obj) + roller->drag_y;
+    roller->sel_opt_id = sel_opt < roller->option_cnt ? sel_opt : roller->option_cnt - 1;
     roller->sel_opt_id_ori = roller->sel_opt_id;
-    roller->drag_y = 0;
-    lv_obj_invalidate(obj);
+    roller->drag_y = y_before - rest_y(obj);
+    refr_position(obj, anim);
 }
 
 void lv_roller_set_visible_row_count(lv_obj_t * obj, uint32_t row_cnt)
@@ -229,9 +292,8 @@ static void get_text_area(lv_obj_t * obj, lv_area_t * a)
     int32_t w = text_width(obj, LV_PART_MAIN);
     int32_t n = (int32_t)roller->option_cnt;
     int32_t h = n * font_h + (n > 0 ? n - 1 : 0) * line_space;
-    int32_t mid_y1 = lv_area_get_height(&content) / 2 - font_h / 2;
     a->x1 = content.x1 + (lv_area_get_width(&content) - w) / 2;
-    a->y1 = content.y1 + mid_y1 - (int32_t)roller->sel_opt_id * (font_h + line_space) + roller->drag_y;
+    a->y1 = content.y1 + rest_y(obj) + roller->drag_y;
     a->x2 = a->x1 + w - 1;
     a->y2 = a->y1 + h - 1;
 }
@@ -324,20 +386,37 @@ static void draw_selected(lv_event_t * e)
     draw_lines(obj, layer, LV_PART_SELECTED, x1, x2, y1, &sel_area);
 }
 
-static void select_by_offset(lv_obj_t * obj, int32_t rows)
+/* The option a released press picks. A press that did not move the options
+ * picks the line of the options' text under it: each line owns its own rows
+ * and the line space above them. A drag picks the option whose line holds the
+ * roller's middle once the options have run on by the throw of the finger. */
+static uint32_t released_option(lv_obj_t * obj, lv_indev_t * indev)
 {
     lv_roller_t * roller = (lv_roller_t *)obj;
-    int32_t id = (int32_t)roller->sel_opt_id + rows;
-    if(roller->mode == LV_ROLLER_MODE_INFINITE) {
-        int32_t total = (int32_t)roller->option_cnt;
-        id = ((id % total) + total) % total;
+    const lv_font_t * font = lv_obj_get_style_text_font(obj, LV_PART_MAIN);
+    int32_t font_h = lv_font_get_line_height(font);
+    int32_t unit = row_height(obj);
+    lv_area_t content;
+    lv_obj_get_content_coords(obj, &content);
+    int32_t text_y1 = content.y1 + rest_y(obj) + roller->drag_y;
+    int32_t last = (int32_t)roller->option_cnt - 1;
+    int32_t id;
+    if(!roller->moved) {
+        lv_point_t p;
+        lv_indev_get_point(indev, &p);
+        int32_t y = p.y - text_y1;
+        id = y <= font_h ? 0 : (y - font_h + unit - 1) / unit;
     }
     else {
+        int32_t mid = obj->coords.y1 + (obj->coords.y2 - obj->coords.y1) / 2;
+        int32_t sum = 0;
+        for(int32_t v = indev->pointer.scroll_throw_vect_ori.y; v != 0; v = v * (100 - indev->scroll_throw) / 100) {
+            sum += v;
+        }
+        id = (mid - (text_y1 + sum)) / unit;
         if(id < 0) id = 0;
-        if(id >= (int32_t)roller->option_cnt) id = (int32_t)roller->option_cnt - 1;
     }
-    roller->sel_opt_id = (uint32_t)id;
-    inf_normalize(roller);
+    return (uint32_t)(id > last ? last : id);
 }
 
 static void lv_roller_event(const lv_obj_class_t * class_p, lv_event_t * e)
@@ -353,53 +432,39 @@ static void lv_roller_event(const lv_obj_class_t * class_p, lv_event_t * e)
         lv_point_t * p = lv_event_get_param(e);
         p->x = text_width(obj, LV_PART_SELECTED);
     }
+    else if(code == LV_EVENT_SIZE_CHANGED) {
+        /* a new size stops a move: the selected option stands in the new middle */
+        refr_position(obj, LV_ANIM_OFF);
+    }
     else if(code == LV_EVENT_PRESSED) {
+        if(roller->option_cnt <= 1) return;
+        /* the options stop where they are */
         roller->moved = 0;
-        roller->drag_y = 0;
-        roller->drag_total = 0;
-        roller->sel_opt_id_ori = roller->sel_opt_id;
+        lv_anim_delete(obj, offset_anim_cb);
     }
     else if(code == LV_EVENT_PRESSING) {
+        if(roller->option_cnt <= 1) return;
         lv_indev_t * indev = lv_indev_active();
         if(indev == NULL) return;
         lv_point_t v;
         lv_indev_get_vect(indev, &v);
-        roller->drag_total += v.y;
-        roller->drag_y += v.y;
-        if(LV_ABS(roller->drag_total) > DRAG_LIMIT) roller->moved = 1;
-        lv_obj_invalidate(obj);
+        if(v.y) {
+            roller->drag_y += v.y;
+            roller->moved = 1;
+            lv_obj_invalidate(obj);
+        }
     }
     else if(code == LV_EVENT_RELEASED || code == LV_EVENT_PRESS_LOST) {
-        int32_t row_h = row_height(obj);
-        if(roller->moved) {
-            /* snap to the row nearest to the middle */
-            int32_t rows = roller->drag_y >= 0 ? (roller->drag_y + row_h / 2) / row_h
-                                               : -((-roller->drag_y + row_h / 2) / row_h);
-            select_by_offset(obj, -rows);
+        if(roller->option_cnt <= 1) return;
+        lv_indev_t * indev = lv_indev_active();
+        if(indev && (lv_indev_get_type(indev) == LV_INDEV_TYPE_POINTER ||
+                     lv_indev_get_type(indev) == LV_INDEV_TYPE_BUTTON)) {
+            lv_roller_set_selected(obj, released_option(obj, indev), LV_ANIM_ON);
         }
-        else if(code == LV_EVENT_RELEASED) {
-            /* a tap selects the row under it */
-            lv_indev_t * indev = lv_indev_active();
-            if(indev) {
-                lv_point_t p;
-                lv_indev_get_point(indev, &p);
-                lv_area_t coords;
-                lv_obj_get_content_coords(obj, &coords);
-                int32_t dy = p.y - (coords.y1 + lv_area_get_height(&coords) / 2);
-                int32_t rows = dy >= 0 ? (dy + row_h / 2) / row_h : -((-dy + row_h / 2) / row_h);
-                select_by_offset(obj, rows);
-            }
-        }
-        roller->drag_y = 0;
         roller->moved = 0;
-        lv_obj_invalidate(obj);
-        uint32_t real = real_count(roller);
-        bool changed = real && roller->sel_opt_id % real != roller->sel_opt_id_ori % real;
-        roller->sel_opt_id_ori = roller->sel_opt_id;
-        if(changed) {
-            uint32_t id = lv_roller_get_selected(obj);
-            lv_obj_send_event(obj, LV_EVENT_VALUE_CHANGED, &id);
-        }
+        /* told at every release, whether the selection changed or not */
+        uint32_t id = roller->sel_opt_id;
+        lv_obj_send_event(obj, LV_EVENT_VALUE_CHANGED, &id);
     }
     else if(code == LV_EVENT_DRAW_MAIN) {
         draw_main(e);
