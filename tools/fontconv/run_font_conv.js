@@ -4,6 +4,8 @@
 //    (UTF-8, line breaks and blanks ignored, duplicates dropped);
 //  * the "Opts:" header comment is rewritten with paths relative to the
 //    source tree, so the generated file does not depend on where it is built.
+//  * "--rasterizer <ft_render.js>" draws the glyphs with that FreeType build
+//    (see use_rasterizer.js).
 // Usage: run_font_conv.js <lv_font_conv.js> <lv_font_conv arguments...>
 'use strict';
 const fs = require('fs');
@@ -14,6 +16,7 @@ const [conv, ...rest] = process.argv.slice(2);
 const args = [];
 let output = null;
 let pending = null; // characters from --symbols-file for the current --font
+let rasterizer = null;
 const wanted = new Set(); // every code point the font must end up with
 // "-r a-b=>c,d": the code points of the output side.
 const addRanges = (spec) => {
@@ -38,6 +41,10 @@ for (let i = 0; i < rest.length; i++) {
     for (const c of text) if (c.codePointAt(0) > 0x7f && !/\s/.test(c)) pending.add(c);
     continue;
   }
+  if (a === '--rasterizer') {
+    rasterizer = rest[++i];
+    continue;
+  }
   if (a === '--font') flush();
   if (a === '-o') output = rest[i + 1];
   if (a === '-r' || a === '--range') addRanges(rest[i + 1]);
@@ -45,7 +52,9 @@ for (let i = 0; i < rest.length; i++) {
   args.push(a);
 }
 flush();
-const r = spawnSync(process.execPath, [conv, ...args], { encoding: 'utf8' });
+const hook = rasterizer ? ['-r', path.join(__dirname, 'use_rasterizer.js')] : [];
+const env = rasterizer ? { ...process.env, ROBOT_FT_RENDER: path.resolve(rasterizer) } : process.env;
+const r = spawnSync(process.execPath, [...hook, conv, ...args], { encoding: 'utf8', env });
 process.stdout.write(r.stdout || '');
 process.stderr.write(r.stderr || '');
 if (r.status !== 0) process.exit(r.status === null ? 1 : r.status);

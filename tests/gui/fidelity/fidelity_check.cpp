@@ -15,10 +15,10 @@
 // TOLERANCES lines (# comments):
 //   scene NAME MAX_SHARE_PERCENT MAX_CLUSTER_PIXELS
 //   events MAX_DIFFERING_LINES SECTION TITLE
-// A scene or section without a line allows no difference. Text drawn with a
-// converted copy of Montserrat differs from LVGL's built-in one by a few
-// pixels per glyph, so a scene with text needs a small share; the largest
-// cluster catches a misplaced or miscoloured widget.
+// A scene or section without a line allows no difference. Our built-in
+// Montserrat letters are LVGL's own, but its symbols come from another Font
+// Awesome build and may differ by a few pixels; the largest cluster catches
+// a misplaced or miscoloured widget.
 #include <png.h>
 
 #include <algorithm>

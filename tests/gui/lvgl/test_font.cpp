@@ -155,6 +155,101 @@ TEST(TextWrap, LineWidthsCountEveryLetterOfTheLine)
     EXPECT_EQ(size.y, 2 * 16 + 4);
 }
 
+namespace {
+/* A font of four letters A B C D, 10, 10.5, 10 and 10 px wide, kerned
+ * A-A and A-B by -1 px, A-D by -0.5 px and C-A by +1.5 px (1/16 px units
+ * at kern_scale 16), by classes or by pairs. */
+const lv_font_fmt_txt_glyph_dsc_t kern_glyphs[] = {
+    {0, 0, 0, 0, 0, 0}, {0, 160, 0, 0, 0, 0}, {0, 168, 0, 0, 0, 0}, {0, 160, 0, 0, 0, 0}, {0, 160, 0, 0, 0, 0},
+};
+const lv_font_fmt_txt_cmap_t kern_cmap = {0x41, 4, 1, nullptr, nullptr, 0, LV_FONT_FMT_TXT_CMAP_FORMAT0_TINY};
+const uint8_t kern_left[] = {0, 1, 0, 2, 0};
+const uint8_t kern_right[] = {0, 1, 1, 0, 2};
+const int8_t kern_class_values[] = {-16, -8, 24, 0};
+const lv_font_fmt_txt_kern_classes_t kern_by_class = {kern_class_values, kern_left, kern_right, 2, 2};
+const uint8_t pair_ids8[] = {1, 1, 1, 2, 1, 4, 3, 1};
+const uint16_t pair_ids16[] = {1, 1, 1, 2, 1, 4, 3, 1};
+const int8_t pair_values[] = {-16, -16, -8, 24};
+const lv_font_fmt_txt_kern_pair_t kern_by_pair8 = {pair_ids8, pair_values, 4, 0};
+const lv_font_fmt_txt_kern_pair_t kern_by_pair16 = {pair_ids16, pair_values, 4, 1};
+
+struct KernFont {
+    lv_font_fmt_txt_dsc_t dsc{};
+    lv_font_t font{};
+    KernFont(const void * kern, bool classes, uint16_t scale = 16)
+    {
+        dsc.glyph_dsc = kern_glyphs;
+        dsc.cmaps = &kern_cmap;
+        dsc.kern_dsc = kern;
+        dsc.kern_scale = scale;
+        dsc.cmap_num = 1;
+        dsc.bpp = 4;
+        dsc.kern_classes = classes ? 1 : 0;
+        font.get_glyph_dsc = lv_font_get_glyph_dsc_fmt_txt;
+        font.get_glyph_bitmap = lv_font_get_bitmap_fmt_txt;
+        font.line_height = 16;
+        font.base_line = 3;
+        font.dsc = &dsc;
+    }
+};
+} // namespace
+
+TEST(Kerning, AdvancesAreKernedAgainstTheNextLetterAndRounded)
+{
+    KernFont by_class(&kern_by_class, true), by_pair8(&kern_by_pair8, false), by_pair16(&kern_by_pair16, false);
+    const struct {
+        uint32_t letter, next;
+        uint16_t width;
+    } cases[] = {
+        {'A', 'A', 9}, {'A', 'B', 9}, {'A', 'D', 10}, {'C', 'A', 12}, {'A', 'C', 10},
+        {'B', 'A', 11}, {'B', 0, 11}, {'A', 'Z', 10}, {'A', 0, 10},
+    };
+    for(const KernFont * f : {&by_class, &by_pair8, &by_pair16})
+        for(const auto & c : cases)
+            EXPECT_EQ(lv_font_get_glyph_width(&f->font, c.letter, c.next), c.width)
+                    << char(c.letter) << char(c.next ? c.next : '-') << (f == &by_class ? " by class" : " by pair");
+    KernFont doubled(&kern_by_class, true, 32);
+    EXPECT_EQ(lv_font_get_glyph_width(&doubled.font, 'A', 'A'), 8);
+    EXPECT_EQ(lv_font_get_glyph_width(&doubled.font, 'C', 'A'), 13);
+    lv_font_set_kerning(&by_class.font, LV_FONT_KERNING_NONE);
+    EXPECT_EQ(lv_font_get_glyph_width(&by_class.font, 'A', 'A'), 10);
+}
+
+TEST(Kerning, TextWidthsAndLinesUseKernedAdvances)
+{
+    KernFont k(&kern_by_class, true);
+    EXPECT_EQ(lv_text_get_width("AAB", 3, &k.font, 0), 9 + 9 + 11);
+    EXPECT_EQ(lv_text_get_width("CA", 2, &k.font, 2), 12 + 2 + 10);
+    /* a line's last letter is kerned against the first of the next line */
+    EXPECT_EQ(lv_text_get_width("AA", 1, &k.font, 0), 9);
+    /* "AAAA" is 37 px kerned (40 without): it fits 37 px on one line */
+    EXPECT_EQ(lv_text_get_next_line("AAAA", &k.font, 0, 37, nullptr, LV_TEXT_FLAG_NONE), 4u);
+    EXPECT_EQ(lv_text_get_next_line("AAAA", &k.font, 0, 36, nullptr, LV_TEXT_FLAG_NONE), 3u);
+}
+
+TEST_F(LvglTest, LabelLettersStandAtKernedPositions)
+{
+    KernFont k(&kern_by_class, true);
+    lv_obj_t * l = lv_label_create(lv_screen_active());
+    lv_obj_set_style_text_font(l, &k.font, 0);
+    lv_label_set_text(l, "AABC");
+    lv_obj_update_layout(l);
+    EXPECT_EQ(lv_obj_get_content_width(l), 9 + 9 + 11 + 10);
+    lv_point_t p;
+    const int32_t x[] = {0, 9, 18, 29};
+    for(uint32_t i = 0; i < 4; i++) {
+        lv_label_get_letter_pos(l, i, &p);
+        EXPECT_EQ(p.x, x[i]) << i;
+    }
+}
+
+TEST(Kerning, BuiltInMontserratIsKerned)
+{
+    const lv_font_t * f = &lv_font_montserrat_14;
+    for(const char * pair : {"To", "Wa", "LT"})
+        EXPECT_LT(lv_font_get_glyph_width(f, pair[0], pair[1]), lv_font_get_glyph_width(f, pair[0], 0)) << pair;
+}
+
 TEST_F(LvglTest, Utf8IsEditedByCharacter)
 {
     lv_obj_t * ta = lv_textarea_create(lv_screen_active());

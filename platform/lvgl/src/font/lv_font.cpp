@@ -9,6 +9,7 @@
 #include "../misc/lv_log.h"
 #include "../misc/lv_text_private.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <string.h>
 
@@ -78,12 +79,15 @@ void lv_font_set_kerning(lv_font_t * font, lv_font_kerning_t kerning)
 /* ---- The built-in format ---- */
 
 namespace {
+/* The glyph id of a letter, 0 when the font lacks it. The first character
+ * map whose range holds the letter decides. */
 uint32_t find_gid(const lv_font_fmt_txt_dsc_t * fdsc, uint32_t letter)
 {
+    if(letter == '\0') return 0;
     for(uint16_t i = 0; i < fdsc->cmap_num; i++) {
         const lv_font_fmt_txt_cmap_t * cm = &fdsc->cmaps[i];
         uint32_t rcp = letter - cm->range_start;
-        if(letter < cm->range_start || rcp >= cm->range_length) continue;
+        if(rcp >= cm->range_length) continue;
         switch(cm->type) {
             case LV_FONT_FMT_TXT_CMAP_FORMAT0_TINY:
                 return cm->glyph_id_start + rcp;
@@ -91,20 +95,55 @@ uint32_t find_gid(const lv_font_fmt_txt_dsc_t * fdsc, uint32_t letter)
                 return cm->glyph_id_start + static_cast<const uint8_t *>(cm->glyph_id_ofs_list)[rcp];
             case LV_FONT_FMT_TXT_CMAP_SPARSE_TINY:
             case LV_FONT_FMT_TXT_CMAP_SPARSE_FULL: {
-                int32_t lo = 0, hi = static_cast<int32_t>(cm->list_length) - 1;
-                while(lo <= hi) {
-                    int32_t mid = (lo + hi) / 2;
-                    uint16_t v = cm->unicode_list[mid];
-                    if(v == rcp) {
-                        if(cm->type == LV_FONT_FMT_TXT_CMAP_SPARSE_TINY) return cm->glyph_id_start + static_cast<uint32_t>(mid);
-                        return cm->glyph_id_start + static_cast<const uint16_t *>(cm->glyph_id_ofs_list)[mid];
-                    }
-                    if(v < rcp) lo = mid + 1;
-                    else hi = mid - 1;
-                }
-                break;
+                const uint16_t * list = cm->unicode_list;
+                const uint16_t * end = list + cm->list_length;
+                const uint16_t * p = std::lower_bound(list, end, rcp);
+                if(p == end || *p != rcp) return 0;
+                uint32_t k = static_cast<uint32_t>(p - list);
+                if(cm->type == LV_FONT_FMT_TXT_CMAP_SPARSE_TINY) return cm->glyph_id_start + k;
+                return cm->glyph_id_start + static_cast<const uint16_t *>(cm->glyph_id_ofs_list)[k];
             }
         }
+        return 0;
+    }
+    return 0;
+}
+
+/* The kerning of a glyph pair in the font's kerning units: from the class
+ * table (a class 0 glyph has none) or the sorted pair list, whose glyph ids
+ * are bytes or 16-bit words. */
+int8_t kern_value(const lv_font_fmt_txt_dsc_t * fdsc, uint32_t gid_left, uint32_t gid_right)
+{
+    if(fdsc->kern_classes) {
+        const auto * k = static_cast<const lv_font_fmt_txt_kern_classes_t *>(fdsc->kern_dsc);
+        uint8_t lc = k->left_class_mapping[gid_left];
+        uint8_t rc = k->right_class_mapping[gid_right];
+        if(lc == 0 || rc == 0) return 0;
+        return k->class_pair_values[(lc - 1) * k->right_class_cnt + (rc - 1)];
+    }
+    const auto * k = static_cast<const lv_font_fmt_txt_kern_pair_t *>(fdsc->kern_dsc);
+    const uint32_t key = gid_left << 16 | gid_right;
+    uint32_t lo = 0, hi = k->pair_cnt;
+    while(lo < hi) {
+        uint32_t mid = (lo + hi) / 2;
+        uint32_t l, r;
+        if(k->glyph_ids_size == 0) {
+            const uint8_t * ids = static_cast<const uint8_t *>(k->glyph_ids) + 2 * mid;
+            l = ids[0];
+            r = ids[1];
+        }
+        else if(k->glyph_ids_size == 1) {
+            const uint16_t * ids = static_cast<const uint16_t *>(k->glyph_ids) + 2 * mid;
+            l = ids[0];
+            r = ids[1];
+        }
+        else {
+            return 0;
+        }
+        uint32_t at = l << 16 | r;
+        if(at == key) return k->values[mid];
+        if(at < key) lo = mid + 1;
+        else hi = mid;
     }
     return 0;
 }
@@ -224,7 +263,6 @@ void unpack_plain(const uint8_t * src, uint8_t bpp, uint32_t n, uint8_t * out)
 bool lv_font_get_glyph_dsc_fmt_txt(const lv_font_t * font, lv_font_glyph_dsc_t * dsc_out, uint32_t unicode_letter,
                                    uint32_t unicode_letter_next)
 {
-    (void)unicode_letter_next;
     bool is_tab = false;
     if(unicode_letter == '\t') {
         unicode_letter = ' ';
@@ -233,10 +271,16 @@ bool lv_font_get_glyph_dsc_fmt_txt(const lv_font_t * font, lv_font_glyph_dsc_t *
     const lv_font_fmt_txt_dsc_t * fdsc = static_cast<const lv_font_fmt_txt_dsc_t *>(font->dsc);
     uint32_t gid = find_gid(fdsc, unicode_letter);
     if(gid == 0) return false;
+    int32_t kern = 0;
+    if(fdsc->kern_dsc) {
+        uint32_t gid_next = find_gid(fdsc, unicode_letter_next);
+        if(gid_next) kern = (kern_value(fdsc, gid, gid_next) * static_cast<int32_t>(fdsc->kern_scale)) >> 4;
+    }
     const lv_font_fmt_txt_glyph_dsc_t * g = &fdsc->glyph_dsc[gid];
-    uint32_t adv = (static_cast<uint32_t>(g->adv_w) + 8) >> 4;
-    if(is_tab) adv *= 2;
-    dsc_out->adv_w = static_cast<uint16_t>(adv);
+    /* In 1/16 px: the advance (twice a space's for a tab) and the kerning
+     * against the next letter, rounded to whole pixels together. */
+    int32_t adv = static_cast<int32_t>(g->adv_w) * (is_tab ? 2 : 1) + kern;
+    dsc_out->adv_w = static_cast<uint16_t>((adv + 8) >> 4);
     dsc_out->box_w = g->box_w;
     dsc_out->box_h = g->box_h;
     dsc_out->ofs_x = g->ofs_x;

@@ -1,9 +1,19 @@
 # LVGL's built-in Montserrat fonts (Medium weight, printable ASCII, the degree
 # sign and the bullet) merged with LVGL's symbol glyphs from Font Awesome 5
 # Free, generated at build time by lv_font_conv and added to the target lvgl.
+# The letters, their advance widths and their kerning are LVGL's own: the
+# same Montserrat release, drawn by the same converter release's FreeType
+# build, with kerning by classes; the symbols come from the free Font
+# Awesome release and may differ from LVGL's by a few pixels.
 include(${CMAKE_SOURCE_DIR}/tools/fontconv/LvFontConv.cmake)
 
-set(_mont "${ROBOT_NODE_MODULES}/@fontsource/montserrat/files/montserrat-latin-500-normal.woff")
+set(_mont "${ROBOT_NODE_MODULES}/fontsource-montserrat/files/montserrat-latin-500-normal.woff")
+set(_raster "${ROBOT_NODE_MODULES}/lv_font_conv_1.5.2/lib/freetype/build/ft_render.js")
+foreach(f _mont _raster)
+  if(NOT EXISTS "${${f}}")
+    message(FATAL_ERROR "${${f}} missing: run scripts/setup")
+  endif()
+endforeach()
 set(_fa "${ROBOT_NODE_MODULES}/@fortawesome/fontawesome-free/webfonts")
 
 # The LV_SYMBOL_* code points. NEW_LINE (U+F8A2) is not in the free font
@@ -22,6 +32,8 @@ set(LV_MONTSERRAT_SOURCES "")
 foreach(size 14 20 22 24 26 30)
   robot_lv_font(LV_MONTSERRAT_SOURCES lv_font_montserrat_${size}
     SIZE ${size} BPP 4
+    RASTERIZER "${_raster}"
+    OPTIONS --force-fast-kern-format
     SOURCES
       --font "${_mont}" -r 0x20-0x7E,0xB0,0x2022
       --font "${_fa}/fa-solid-900.woff" -r "${_symbols_solid}" -r "0xF3BE=>0xF8A2"
@@ -29,3 +41,5 @@ foreach(size 14 20 22 24 26 30)
     OUTPUT_DIR "${CMAKE_CURRENT_BINARY_DIR}/montserrat")
 endforeach()
 target_sources(lvgl PRIVATE ${LV_MONTSERRAT_SOURCES})
+# for the tests that hold them against LVGL's own
+set_property(GLOBAL PROPERTY ROBOT_LV_MONTSERRAT_SOURCES ${LV_MONTSERRAT_SOURCES})
