@@ -603,17 +603,30 @@ TEST_F(Widgets, ChineseCalendarNamesFestivalsAndMonths)
     }
 }
 
-TEST_F(Widgets, CalendarHeaderDropdownsChangeTheShownMonth)
+// A 320 x 240 calendar showing the month, with a drop-down header.
+lv_obj_t * calendar_with_header(lv_obj_t * scr, uint32_t year, uint32_t month)
 {
     lv_obj_t * cal = lv_calendar_create(scr);
     lv_obj_set_size(cal, 320, 240);
-    lv_calendar_set_showed_date(cal, 2025, 3);
-    lv_obj_t * header = lv_calendar_header_dropdown_create(cal);
+    lv_calendar_set_showed_date(cal, year, month);
+    lv_calendar_header_dropdown_create(cal);
+    return cal;
+}
+
+std::string selected_str(lv_obj_t * dropdown)
+{
+    char buf[8];
+    lv_dropdown_get_selected_str(dropdown, buf, sizeof(buf));
+    return buf;
+}
+
+TEST_F(Widgets, CalendarHeaderDropdownsChangeTheShownMonth)
+{
+    lv_obj_t * cal = calendar_with_header(scr, 2025, 3);
+    lv_obj_t * header = lv_obj_get_child(cal, 0);
     lv_obj_t * year_dd = lv_obj_get_child(header, 0);
     lv_obj_t * month_dd = lv_obj_get_child(header, 1);
-    char buf[8];
-    lv_dropdown_get_selected_str(year_dd, buf, sizeof(buf));
-    EXPECT_STREQ(buf, "2025");
+    EXPECT_EQ(selected_str(year_dd), "2025");
     EXPECT_EQ(lv_dropdown_get_selected(month_dd), 2u);
 
     h.run(20);
@@ -634,23 +647,17 @@ TEST_F(Widgets, CalendarHeaderDropdownsChangeTheShownMonth)
     EXPECT_FALSE(lv_dropdown_is_open(month_dd));
 
     lv_calendar_set_showed_date(cal, 1999, 12);
-    lv_dropdown_get_selected_str(year_dd, buf, sizeof(buf));
-    EXPECT_STREQ(buf, "1999");
+    EXPECT_EQ(selected_str(year_dd), "1999");
     EXPECT_EQ(lv_dropdown_get_selected(month_dd), 11u);
 }
 
 TEST_F(Widgets, CalendarHeaderYearListIsCopiedAndFollowsTheNextShownDate)
 {
-    lv_obj_t * cal = lv_calendar_create(scr);
-    lv_obj_set_size(cal, 320, 240);
-    lv_calendar_set_showed_date(cal, 2026, 3);
-    lv_obj_t * header = lv_calendar_header_dropdown_create(cal);
-    lv_obj_t * year_dd = lv_obj_get_child(header, 0);
-    char buf[8];
+    lv_obj_t * cal = calendar_with_header(scr, 2026, 3);
+    lv_obj_t * year_dd = lv_obj_get_child(lv_obj_get_child(cal, 0), 0);
     // The default years run 2025 down to 1901: a later year wraps to the last row.
     EXPECT_EQ(lv_dropdown_get_option_count(year_dd), 125u);
-    lv_dropdown_get_selected_str(year_dd, buf, sizeof(buf));
-    EXPECT_STREQ(buf, "1901");
+    EXPECT_EQ(selected_str(year_dd), "1901");
 
     char list[] = "2030\n2029\n2028\n2027\n2026\n2025";
     lv_calendar_header_dropdown_set_year_list(cal, list);
@@ -658,8 +665,7 @@ TEST_F(Widgets, CalendarHeaderYearListIsCopiedAndFollowsTheNextShownDate)
     EXPECT_STREQ(lv_dropdown_get_options(year_dd), "2030\n2029\n2028\n2027\n2026\n2025");
     EXPECT_EQ(lv_dropdown_get_selected(year_dd), 0u); // until the calendar shows a date
     lv_calendar_set_showed_date(cal, 2026, 3);
-    lv_dropdown_get_selected_str(year_dd, buf, sizeof(buf));
-    EXPECT_STREQ(buf, "2026");
+    EXPECT_EQ(selected_str(year_dd), "2026");
 
     // Picking a row shows the year that many below the list's first one.
     lv_dropdown_set_selected(year_dd, 1);
