@@ -16,8 +16,8 @@ inline const Json::Value* JsonMember(const Json::Value& object, const char* key)
 // so a peer's "robot_move\u0000x" would pass for "robot_move".
 inline bool HoldsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
-// The member key of an object when it is a string without a NUL, the only
-// strings taken from a peer; null otherwise.
+// The member key of an object when it is a string without a NUL, as every
+// text from a peer that is used as a C string must be; null otherwise.
 inline const Json::Value* JsonCString(const Json::Value& object, const char* key) {
     const Json::Value* member = JsonMember(object, key);
     if (member == nullptr || !member->isString() || HoldsNul(member->asString())) return nullptr;

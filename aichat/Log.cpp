@@ -18,50 +18,53 @@ void get_timestamp(char* buf, unsigned size) {
 
 namespace {
 
-// Formats the message into buf (kLogMessageMax + 4 bytes), cut to
-// kLogMessageMax and marked "..." when longer; the format itself when it
-// cannot be formatted.
-const char* FormatMessage(char* buf, const char* fmt, va_list ap) {
-  const int n = vsnprintf(buf, kLogMessageMax + 1, fmt, ap);
-  if (n < 0) return fmt;
-  if (static_cast<size_t>(n) > kLogMessageMax) std::memcpy(buf + kLogMessageMax, "...", 4);
-  return buf;
+// Writes one line of this kind unless the limiter leaves it out: the
+// prefix "[LEVEL] (HH:MM:SS) function: " when level is not null, then the
+// message of fmt, cut to kLogMessageMax and marked "..." when longer. The
+// count of lines of the kind left out before it goes first, in the same
+// form; each call writes its lines at once, so that lines of different
+// threads do not interleave.
+void WriteLine(const std::string& kind, const char* level, const char* func, const char* fmt,
+               va_list ap) {
+  const LogLimiter::Verdict verdict = SharedLogLimiter().Admit(kind);
+  if (!verdict.write) return;
+  char prefix[64 + 9] = "";
+  if (level != nullptr) {
+    char ts[9];
+    get_timestamp(ts, sizeof ts);
+    snprintf(prefix, sizeof prefix, "[%s] (%s) ", level, ts);
+  }
+  const char* name = level != nullptr ? func : "";
+  const char* colon = level != nullptr ? ": " : "";
+  char message[kLogMessageMax + 4];
+  const int n = vsnprintf(message, kLogMessageMax + 1, fmt, ap);
+  const char* text = message;
+  if (n < 0) {
+    text = fmt;
+  } else if (static_cast<size_t>(n) > kLogMessageMax) {
+    std::memcpy(message + kLogMessageMax, "...", 4);
+  }
+  if (verdict.left_out == 0) {
+    fprintf(stderr, "%s%s%s%s\n", prefix, name, colon, text);
+  } else {
+    fprintf(stderr, "%s%s%s%s\n%s%s%s%s\n", prefix, name, colon,
+            LogLimiter::LeftOutText(verdict, fmt).c_str(), prefix, name, colon, text);
+  }
 }
 
 }  // namespace
 
 void aichat_log(const char* level, const char* func, const char* fmt, ...) {
-  // A line's kind is its call site: the function and the format.
-  const LogLimiter::Verdict verdict = SharedLogLimiter().Admit(std::string(func) + ": " + fmt);
-  if (!verdict.write) return;
-  char ts[9];
-  get_timestamp(ts, sizeof ts);
-
-  char message[kLogMessageMax + 4];
   va_list ap;
   va_start(ap, fmt);
-  const char* text = FormatMessage(message, fmt, ap);
+  // A line's kind is its call site: the function and the format.
+  WriteLine(std::string(func) + ": " + fmt, level, func, fmt, ap);
   va_end(ap);
-  // One call per line so that lines of different threads do not interleave.
-  if (verdict.left_out == 0) {
-    fprintf(stderr, "[%s] (%s) %s: %s\n", level, ts, func, text);
-  } else {
-    fprintf(stderr, "[%s] (%s) %s: %s\n[%s] (%s) %s: %s\n", level, ts, func,
-            LogLimiter::LeftOutText(verdict, fmt).c_str(), level, ts, func, text);
-  }
 }
 
 void aichat_print(const char* fmt, ...) {
-  const LogLimiter::Verdict verdict = SharedLogLimiter().Admit(fmt);
-  if (!verdict.write) return;
-  char message[kLogMessageMax + 4];
   va_list ap;
   va_start(ap, fmt);
-  const char* text = FormatMessage(message, fmt, ap);
+  WriteLine(fmt, nullptr, nullptr, fmt, ap);
   va_end(ap);
-  if (verdict.left_out == 0) {
-    fprintf(stderr, "%s\n", text);
-  } else {
-    fprintf(stderr, "%s\n%s\n", LogLimiter::LeftOutText(verdict, fmt).c_str(), text);
-  }
 }

@@ -971,11 +971,12 @@ const char *find_city_name(json_object *districts, const char *adcode) {
     json_object *d = json_object_array_get_idx(districts, i);
     if (!d || !json_object_is_type(d, json_type_object)) continue;
     json_object *code = nullptr, *name = nullptr, *children = nullptr;
-    // A code or a name that holds a NUL is no text the record can take.
     if (json_object_object_get_ex(d, "adcode", &code) && json_object_object_get_ex(d, "name", &name) &&
-        json_object_is_type(code, json_type_string) && json_object_is_type(name, json_type_string) &&
-        sys_json_text(code) && sys_json_text(name) && std::strcmp(sys_json_text(code), adcode) == 0) {
-      return sys_json_text(name);
+        json_object_is_type(code, json_type_string) && json_object_is_type(name, json_type_string)) {
+      // A code or a name that holds a NUL is no text the record can take.
+      const char *code_text = sys_json_text(code);
+      const char *name_text = sys_json_text(name);
+      if (code_text && name_text && std::strcmp(code_text, adcode) == 0) return name_text;
     }
     if (json_object_object_get_ex(d, "districts", &children)) {
       const char *hit = find_city_name(children, adcode);
