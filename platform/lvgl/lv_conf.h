@@ -54,9 +54,15 @@
 /* A word longer than this many letters may be broken inside (0: never,
  * unless it is a line's first word and alone does not fit); at least PRE
  * letters stay on the line and POST letters move to the next. */
+#ifndef LV_TXT_LINE_BREAK_LONG_LEN
 #define LV_TXT_LINE_BREAK_LONG_LEN 0
+#endif
+#ifndef LV_TXT_LINE_BREAK_LONG_PRE_MIN_LEN
 #define LV_TXT_LINE_BREAK_LONG_PRE_MIN_LEN 3
+#endif
+#ifndef LV_TXT_LINE_BREAK_LONG_POST_MIN_LEN
 #define LV_TXT_LINE_BREAK_LONG_POST_MIN_LEN 3
+#endif
 
 /* Widgets. */
 #define LV_USE_LABEL 1
