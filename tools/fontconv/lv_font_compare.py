@@ -103,8 +103,8 @@ class Font:
         return (value * self.kern_scale) >> 4
 
 
-def _parse_range(spec):
-    lo, _, hi = spec.partition('-')
+def _parse_range(text):
+    lo, _, hi = text.partition('-')
     return int(lo, 0), int(hi or lo, 0)
 
 
