@@ -13,16 +13,16 @@ function(robot_add_subdirectories)
   endforeach()
 endfunction()
 
-# robot_gtest(NAME SOURCES... LIBS ... ENV "A=1;B=2" WORKING_DIRECTORY dir):
-# a GoogleTest executable registered with CTest, one CTest entry per test
-# case. The environment is applied through `cmake -E env` around the
+# robot_gtest(NAME SOURCES... LIBS ... ENV "A=1;B=2" WORKING_DIRECTORY dir
+# [SUFFIX text]): a GoogleTest executable registered with CTest, one CTest
+# entry per test case, each case's name followed by SUFFIX when given. The environment is applied through `cmake -E env` around the
 # executable, both when the cases are listed and when they run, because a
 # list-valued ENVIRONMENT property does not survive test discovery.
 # A parameterised case is named by its suite's name generator (or its
 # index), never by the printed bytes of its parameter, so that names stay
 # the same from run to run.
 function(robot_gtest name)
-  cmake_parse_arguments(ARG "" "WORKING_DIRECTORY" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;SUFFIX" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   if(NOT ARG_WORKING_DIRECTORY)
@@ -36,15 +36,42 @@ function(robot_gtest name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY}
     DISCOVERY_TIMEOUT 60
+    TEST_SUFFIX "${ARG_SUFFIX}"
     NO_PRETTY_VALUES)
 endfunction()
 
+# The tests left out on the LVGL release tree (tests/lvgl_known_failures.txt):
+# robot_known_failures(VAR SUITE) sets VAR to the end-to-end cases of SUITE
+# listed there, robot_known_failures(VAR) to the page test cases; both empty
+# on our layer.
+function(robot_known_failures var)
+  set(out "")
+  if(ROBOT_LVGL_DIR AND EXISTS ${PROJECT_SOURCE_DIR}/tests/lvgl_known_failures.txt)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/lvgl_known_failures.txt)
+    file(STRINGS ${PROJECT_SOURCE_DIR}/tests/lvgl_known_failures.txt lines REGEX "^[A-Za-z]")
+    foreach(line ${lines})
+      string(REGEX REPLACE "[ ]+" ";" words "${line}")
+      list(LENGTH words n)
+      list(GET words 0 first)
+      if(ARGC GREATER 1 AND n EQUAL 2 AND first STREQUAL "${ARGV1}")
+        list(GET words 1 case)
+        list(APPEND out ${case})
+      elseif(ARGC EQUAL 1 AND n EQUAL 1)
+        list(APPEND out ${first})
+      endif()
+    endforeach()
+  endif()
+  set(${var} "${out}" PARENT_SCOPE)
+endfunction()
+
 # robot_e2e_test(NAME SCRIPT [TIMEOUT seconds] [ENV "A=1;B=2"]): an end-to-end
-# test of the robot binary written in Python with tests/e2e/harness. The
-# harness is told where the robot, the tools, the servers and runtime/ are;
-# PNGs the test keeps go into the current build folder. Every redirect
-# setting points at loopback or the build tree; the harness sets its own
-# for each run.
+# test of the robot binary written in Python with tests/e2e/harness, named
+# NAME.<graphics library> (ROBOT_LVGL_NAME). The harness is told where the
+# robot, the tools, the servers and runtime/ are; PNGs the test keeps go
+# into the current build folder. Every redirect setting points at loopback
+# or the build tree; the harness sets its own for each run. On the real
+# library the robot runs with tests/e2e/devices preloaded (after the
+# AddressSanitizer runtime, which has to come first).
 function(robot_e2e_test name script)
   cmake_parse_arguments(ARG "" "TIMEOUT" "ENV" ${ARGN})
   if(NOT TARGET robot OR NOT TARGET touch_tool)
@@ -57,13 +84,26 @@ function(robot_e2e_test name script)
   if(TARGET fb2png)
     set(fb2png $<TARGET_FILE:fb2png>)
   endif()
+  set(preload "")
+  if(ROBOT_LVGL_DIR AND TARGET e2e_device_preload)
+    set(preload $<TARGET_FILE:e2e_device_preload>)
+    if(ROBOT_SANITIZE)
+      execute_process(COMMAND ${CMAKE_C_COMPILER} -print-file-name=libasan.so
+        OUTPUT_VARIABLE asan OUTPUT_STRIP_TRAILING_WHITESPACE)
+      set(preload "${asan}:${preload}")
+    endif()
+  endif()
+  robot_known_failures(known ${name})
+  string(REPLACE ";" "," known "${known}")
   set(unused ${CMAKE_CURRENT_BINARY_DIR}/unused)
-  add_test(NAME ${name}
+  add_test(NAME ${name}.${ROBOT_LVGL_NAME}
     COMMAND ${CMAKE_COMMAND} -E env
       PYTHONPATH=${PROJECT_SOURCE_DIR}/tests/e2e/harness
       ROBOT_E2E_ROBOT=$<TARGET_FILE:robot>
       ROBOT_E2E_TOUCH=$<TARGET_FILE:touch_tool>
       ROBOT_E2E_FB2PNG=${fb2png}
+      ROBOT_E2E_PRELOAD=${preload}
+      ROBOT_E2E_KNOWN_FAILURES=${known}
       ROBOT_E2E_SERVERS=${PROJECT_SOURCE_DIR}/tests/servers
       ROBOT_E2E_RUNTIME=${PROJECT_SOURCE_DIR}/runtime
       ROBOT_E2E_PNG_DIR=${CMAKE_CURRENT_BINARY_DIR}
@@ -76,17 +116,24 @@ function(robot_e2e_test name script)
       LV_LINUX_EVDEV_POINTER_DEVICE=${unused}/touch
       ${ARG_ENV}
       /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/${script})
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  set_tests_properties(${name}.${ROBOT_LVGL_NAME} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # robot_page_test(NAME SOURCES... LIBS ...): an in-process desktop page test
 # with tests/gui/support's fixture, every redirect setting pointing at
-# loopback or the build tree. LIBS gives the chat client: gui_app_robot (the
+# loopback or the build tree, each case named Suite.Case.<graphics library>. LIBS gives the chat client: gui_app_robot (the
 # real one) or a double. PNGs the test keeps go into the current build folder.
 function(robot_page_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   set(unused ${CMAKE_CURRENT_BINARY_DIR}/unused)
+  robot_known_failures(known)
+  set(filter "")
+  if(known)
+    string(REPLACE ";" ":" filter "${known}")
+    set(filter ";GTEST_FILTER=-${filter}")
+  endif()
   robot_gtest(${name} SOURCES ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS}
     LIBS gui_page_fixture ${ARG_LIBS}
-    ENV "ROBOT_FS_ROOT=${unused}/fsroot;ROBOT_CLOCK_FILE=${unused}/clock;ROBOT_NTP_SERVER=127.0.0.1:9;ROBOT_PROBE_ADDR=127.0.0.1:9;ROBOT_MAP_BASE_URL=https://127.0.0.1:9;LV_LINUX_FBDEV_DEVICE=${unused}/fb;LV_LINUX_EVDEV_POINTER_DEVICE=${unused}/touch")
+    SUFFIX ".${ROBOT_LVGL_NAME}"
+    ENV "ROBOT_FS_ROOT=${unused}/fsroot;ROBOT_CLOCK_FILE=${unused}/clock;ROBOT_NTP_SERVER=127.0.0.1:9;ROBOT_PROBE_ADDR=127.0.0.1:9;ROBOT_MAP_BASE_URL=https://127.0.0.1:9;LV_LINUX_FBDEV_DEVICE=${unused}/fb;LV_LINUX_EVDEV_POINTER_DEVICE=${unused}/touch${filter}")
 endfunction()

@@ -4,19 +4,25 @@
 #
 # One build tree per build type, each at the top of the checkout:
 #   build-test     AddressSanitizer + UndefinedBehaviorSanitizer (scripts/test)
+#   build-test-lvgl the same on the LVGL release tree beside the checkout
+#                  (robot_lvgl_release) instead of our graphics layer: the
+#                  robot, its end-to-end suites and page tests (scripts/test)
 #   build-tsan     ThreadSanitizer (scripts/test.d/*-tsan)
 #   build-fuzz     clang with libFuzzer, ASan and UBSan (scripts/test.d/hotword-fuzz)
 #   build-release  Release: the robot for scripts/run, the benchmarks for scripts/bench
-# ROBOT_TEST_BUILD_DIR, ROBOT_TSAN_BUILD_DIR, ROBOT_FUZZ_BUILD_DIR and
-# ROBOT_RELEASE_BUILD_DIR move a tree elsewhere; ROBOT_JOBS sets the number
-# of parallel build and test jobs (default: every core).
+# ROBOT_TEST_BUILD_DIR, ROBOT_TEST_LVGL_BUILD_DIR, ROBOT_TSAN_BUILD_DIR,
+# ROBOT_FUZZ_BUILD_DIR and ROBOT_RELEASE_BUILD_DIR move a tree elsewhere;
+# ROBOT_LVGL_RELEASE_DIR the LVGL tree; ROBOT_JOBS sets the number of
+# parallel build and test jobs (default: every core).
 
 robot_jobs="${ROBOT_JOBS:-$(nproc)}"
+robot_lvgl_release="${ROBOT_LVGL_RELEASE_DIR:-$root/../shared/lvgl-9.2.2}"
 
-# robot_tree_dir KIND: the folder of a build tree (test, tsan, fuzz, release).
+# robot_tree_dir KIND: the folder of a build tree (test, test-lvgl, tsan, fuzz, release).
 robot_tree_dir() {
   case "$1" in
     test) echo "${ROBOT_TEST_BUILD_DIR:-$root/build-test}" ;;
+    test-lvgl) echo "${ROBOT_TEST_LVGL_BUILD_DIR:-$root/build-test-lvgl}" ;;
     tsan) echo "${ROBOT_TSAN_BUILD_DIR:-$root/build-tsan}" ;;
     fuzz) echo "${ROBOT_FUZZ_BUILD_DIR:-$root/build-fuzz}" ;;
     release) echo "${ROBOT_RELEASE_BUILD_DIR:-$root/build-release}" ;;
@@ -32,6 +38,8 @@ robot_configure() {
   local args=(-S "$root" -B "$dir" -G Ninja)
   case "$kind" in
     test) args+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DROBOT_SANITIZE=ON) ;;
+    test-lvgl) args+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DROBOT_SANITIZE=ON
+                      "-DROBOT_LVGL_DIR=$(cd "$robot_lvgl_release" && pwd)" -DROBOT_LVGL_TESTS=ON) ;;
     tsan) args+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DROBOT_TSAN=ON) ;;
     fuzz) args+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DROBOT_SANITIZE=ON
                  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++

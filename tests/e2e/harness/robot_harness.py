@@ -10,6 +10,8 @@ The build tells the harness where things are through the environment
 (robot_e2e_test in cmake/RobotHelpers.cmake sets them):
   ROBOT_E2E_ROBOT      the robot binary
   ROBOT_E2E_TOUCH      the touch tool
+  ROBOT_E2E_PRELOAD    libraries preloaded into the robot (LD_PRELOAD), if any
+  ROBOT_E2E_KNOWN_FAILURES  test methods left out (comma-separated), if any
   ROBOT_E2E_FB2PNG     the frame-to-PNG tool (optional)
   ROBOT_E2E_SERVERS    tests/servers
   ROBOT_E2E_RUNTIME    runtime/ of the source tree (district table, model, hotword files)
@@ -277,6 +279,8 @@ class Robot:
             "TZ": "UTC",
         })
         full_env.update(env or {})
+        if os.environ.get("ROBOT_E2E_PRELOAD"):
+            full_env["LD_PRELOAD"] = os.environ["ROBOT_E2E_PRELOAD"]
         dirs = [self.gpio] + [os.path.join(self.gpio, "gpio%d" % n) for n in GPIO_LINES]
         self.watch = Inotify(dirs)
         self.out_path = os.path.join(work, "robot.out")
@@ -421,6 +425,8 @@ class RobotTestCase(unittest.TestCase):
     runtime_links = ()  # names under runtime/ linked into the working directory ("model", "third_party")
 
     def setUp(self):
+        if self._testMethodName in os.environ.get("ROBOT_E2E_KNOWN_FAILURES", "").split(","):
+            self.skipTest("known to fail on this graphics library (tests/lvgl_known_failures.txt)")
         self.work = tempfile.mkdtemp(prefix="robot-e2e-")
         runtime = env_path("ROBOT_E2E_RUNTIME")
         shutil.copyfile(os.path.join(runtime, "gaode_adcode.json"), os.path.join(self.work, "gaode_adcode.json"))

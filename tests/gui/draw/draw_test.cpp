@@ -24,10 +24,13 @@ class Draw : public PageFixture {
     lv_obj_t *label = find_label(text);
     return label ? lv_obj_get_parent(label) : nullptr;
   }
-  // The canvas pixel as 0xRRGGBB.
+  // The canvas pixel as 0xRRGGBB, read from its RGB565 buffer (LVGL 9.2.2's
+  // lv_canvas_get_px reads past the pixel in that format).
   uint32_t px(int32_t x, int32_t y) {
-    lv_color32_t c = lv_canvas_get_px(canvas, x, y);
-    return static_cast<uint32_t>(c.red) << 16 | static_cast<uint32_t>(c.green) << 8 | c.blue;
+    const uint8_t *p = static_cast<const uint8_t *>(lv_draw_buf_goto_xy(lv_canvas_get_draw_buf(canvas), x, y));
+    const uint32_t c = p[0] | p[1] << 8;
+    const uint32_t r = c >> 11, g = (c >> 5) & 0x3F, b = c & 0x1F;
+    return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
   }
   static bool near(uint32_t a, uint32_t b, int tolerance = 12) {
     for (int shift : {16, 8, 0}) {
