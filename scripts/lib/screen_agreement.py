@@ -1,0 +1,58 @@
+#!/usr/bin/python3
+"""Compares the screens the robot's tests keep on our graphics layer with
+the ones they keep on the LVGL release tree, for the same steps.
+
+Usage: screen_agreement.py OURS_TREE REAL_TREE [--fail-above PERCENT]
+
+Every PNG under tests/ of REAL_TREE (build-test-lvgl) is paired with the PNG
+of the same path in OURS_TREE (build-test). A pixel differs when one of its
+channels differs by more than 8. Prints, per page (the name's first word:
+home_*, settings_*, ...), the largest share of differing pixels on any of
+its screens and which screen that is; with --fail-above, exits 1 when a
+page's share is above PERCENT.
+"""
+import os
+import sys
+
+import numpy as np
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "imgconv"))
+from pngio import read_png  # noqa: E402
+
+
+def differing_share(a, b):
+    if a.shape != b.shape:
+        return 100.0
+    d = np.abs(a[:, :, :3].astype(np.int16) - b[:, :, :3].astype(np.int16)).max(axis=2)
+    return 100.0 * np.count_nonzero(d > 8) / d.size
+
+
+def main(argv):
+    ours, real = argv[1], argv[2]
+    limit = float(argv[argv.index("--fail-above") + 1]) if "--fail-above" in argv else None
+    pages = {}
+    for folder, _, files in os.walk(os.path.join(real, "tests")):
+        for name in sorted(files):
+            if not name.endswith(".png"):
+                continue
+            rel = os.path.relpath(os.path.join(folder, name), real)
+            if not os.path.exists(os.path.join(ours, rel)):
+                continue
+            share = differing_share(read_png(os.path.join(ours, rel)), read_png(os.path.join(real, rel)))
+            page = name.split("_")[0].split(".")[0]
+            if page not in pages or share > pages[page][0]:
+                pages[page] = (share, rel)
+    if not pages:
+        print("screen agreement: no screens kept by both trees")
+        return 0
+    bad = False
+    for page, (share, rel) in sorted(pages.items()):
+        over = limit is not None and share > limit
+        bad |= over
+        print(f"screen agreement: {page:12s} {share:6.3f} % of pixels differ at most ({rel})"
+              + ("  ABOVE %.3f %%" % limit if over else ""))
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
