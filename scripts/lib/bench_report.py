@@ -4,7 +4,7 @@ bench/targets.txt.
 
 Usage: bench_report.py run TARGETS RESULTS WORKDIR PROGRAM... [-- ARG...]
        bench_report.py show TARGETS RESULT.json
-       bench_report.py summary TARGETS [--failed=PROGRAM]... RESULT.json...
+       bench_report.py summary TARGETS RESULT.json...
 
 A result file is one program's --benchmark_out JSON, named after the
 program. `run` runs every program in WORKDIR with the ARGs, one after the
@@ -228,8 +228,7 @@ def main(argv):
         rest = argv[5:]
         programs, args = (rest[:rest.index("--")], rest[rest.index("--") + 1:]) if "--" in rest else (rest, [])
         return run(targets, argv[3], argv[4], programs, args)
-    failed = [a.split("=", 1)[1] for a in argv[3:] if a.startswith("--failed=")]
-    return summary(targets, [a for a in argv[3:] if not a.startswith("--failed=")], failed)
+    return summary(targets, argv[3:])
 
 
 if __name__ == "__main__":
