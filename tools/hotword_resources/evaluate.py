@@ -128,7 +128,7 @@ def make_scene(work, name, items, cond, seed, babble_bank):
 
 
 ENROL_VOICES = [corpus.EVAL_VOICES[-2], corpus.EVAL_VOICES[0], corpus.EVAL_VOICES[-1]]
-ENROL_CONDITIONS = ["clean", "pink 10 dB"]
+ENROL_CONDITIONS = [corpus.Condition("clean"), corpus.Condition("pink 10 dB", "pink", 10)]
 
 
 def enrolment_check(args, work, voices, out):
@@ -151,7 +151,7 @@ def enrolment_check(args, work, voices, out):
                        stdout=subprocess.DEVNULL)
         items = [corpus.Item("word", [(corpus.WORD, True)], v, j[2], j[3], 0.3)
                  for j in jobs[3:]]
-        for cond in (corpus.Condition(ENROL_CONDITIONS[0]), corpus.Condition(ENROL_CONDITIONS[1], "pink", 10)):
+        for cond in ENROL_CONDITIONS:
             scene = make_scene(work, "own%d_%s" % (vi, cond.name.split()[0]), items, cond,
                                8100 + vi, None)
             t = scoring.Tally()
@@ -175,7 +175,7 @@ def figure_names(conditions, enrolled_voices):
     names = [figure_name("misses", c.name) for c in conditions]
     names += [figure_name("misses", "overall"), figure_name("false_wakes"),
               figure_name("sound_alike")]
-    names += [figure_name("enrolled", corpus.voice_name(v), c)
+    names += [figure_name("enrolled", corpus.voice_name(v), c.name)
               for v in enrolled_voices for c in ENROL_CONDITIONS]
     return names
 
