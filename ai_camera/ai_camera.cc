@@ -34,8 +34,12 @@ const std::chrono::seconds source_lost_after(1);
 // stop_ai_camera waits this long for the worker to end; a worker still in a
 // call that cannot be interrupted (a driver, the NPU) then ends on its own.
 const std::chrono::milliseconds stop_wait(500);
-// Detection lines printed per second; the rest are counted.
-const int detection_lines_per_second = 5;
+// The kind under which the limiter counts detection lines.
+const char* const detection_kind = "detection";
+
+void print_left_out(const LogLimiter::Verdict& verdict) {
+  if (verdict.left_out) std::printf("(%llu detection lines left out)\n", verdict.left_out);
+}
 
 // One run of the camera worker.  The worker thread holds it as well as the
 // service, so a worker that outlives stop_ai_camera still owns everything it
@@ -96,7 +100,7 @@ std::shared_ptr<CameraWorker> ai_camera_ending;
 std::thread ai_camera_thread;
 
 void draw_detections(cv::Mat& frame, const cv::Mat& model_input,
-                     const object_detect_result_list& results, LineLimit& lines) {
+                     const object_detect_result_list& results, LogLimiter& lines) {
   for (int i = 0; i < results.count; i++) {
     const object_detect_result& det = results.results[i];
     int x1 = det.box.left, y1 = det.box.top;
@@ -104,7 +108,7 @@ void draw_detections(cv::Mat& frame, const cv::Mat& model_input,
     mapCoordinates(frame, model_input, &x1, &y1);
     mapCoordinates(frame, model_input, &x2, &y2);
     const char* label = coco_cls_to_name(det.cls_id);
-    if (lines.allow(std::chrono::steady_clock::now()))
+    if (detection_line_allowed(lines))
       std::printf("%s @ (%d %d %d %d) %.3f\n", label, x1, y1, x2, y2, det.prop);
     cv::rectangle(frame, cv::Point(x1, y1), cv::Point(x2, y2), cv::Scalar(0, 255, 0), 3, 8);
     cv::putText(frame, format_label_text(label, det.prop), cv::Point(x1, y1 - 8),
@@ -147,7 +151,7 @@ void run_camera(CameraWorker& w) {
 
   float fps = 0;
   object_detect_result_list results;
-  LineLimit lines(detection_lines_per_second);
+  LogLimiter lines(&LogLimiter::Clock::now, kDetectionLineBurst, kDetectionLinesPerSecond);
   auto last_picture = std::chrono::steady_clock::now();
   while (!w.stop.load()) {
     auto start = std::chrono::steady_clock::now();
@@ -189,7 +193,7 @@ void run_camera(CameraWorker& w) {
     if (us != 0) fps = static_cast<float>(1000000 / us);
     if (w.wait_for_stop(start + frame_interval)) break;
   }
-  lines.flush();
+  flush_detection_lines(lines);
 }
 
 void _inference_loop(const std::shared_ptr<CameraWorker>& w) {
@@ -211,24 +215,13 @@ void _inference_loop(const std::shared_ptr<CameraWorker>& w) {
 
 }  // namespace
 
-bool LineLimit::allow(std::chrono::steady_clock::time_point now) {
-  if (printed_ == 0 || now - window_ >= std::chrono::seconds(1)) {
-    window_ = now;
-    printed_ = 0;
-  }
-  if (printed_ >= per_second_) {
-    ++left_out_;
-    return false;
-  }
-  flush();
-  ++printed_;
-  return true;
+bool detection_line_allowed(LogLimiter& lines) {
+  const LogLimiter::Verdict verdict = lines.Admit(detection_kind);
+  print_left_out(verdict);
+  return verdict.write;
 }
 
-void LineLimit::flush() {
-  if (left_out_) std::printf("(%ld detection lines left out)\n", left_out_);
-  left_out_ = 0;
-}
+void flush_detection_lines(LogLimiter& lines) { print_left_out(lines.TakeLeftOut(detection_kind)); }
 
 void mapCoordinates(const cv::Mat& frame, const cv::Mat& model_input, int* x, int* y) {
   float ratio_x = static_cast<float>(model_input.cols) / static_cast<float>(frame.cols);

@@ -2,9 +2,10 @@
 #ifndef AI_CAMERA_CAMERA_WORKER_H
 #define AI_CAMERA_CAMERA_WORKER_H
 
-#include <chrono>
 #include <opencv2/core/mat.hpp>
 #include <string>
+
+#include "LogLimit.h"
 
 // Maps a point from model-input pixels to frame pixels.
 void mapCoordinates(const cv::Mat& frame, const cv::Mat& model_input, int* x, int* y);
@@ -12,21 +13,16 @@ void mapCoordinates(const cv::Mat& frame, const cv::Mat& model_input, int* x, in
 // "label score%" text drawn over a detection.
 std::string format_label_text(const char* label, float score);
 
-// Lets at most `per_second` detection lines a second through; of the rest it
-// prints how many were left out, in one line, before the next line it lets
-// through (or at flush()).
-class LineLimit {
- public:
-  explicit LineLimit(int per_second) : per_second_(per_second) {}
-  // True when the line may be printed now.
-  bool allow(std::chrono::steady_clock::time_point now);
-  void flush();
+// Detection lines are printed in bursts of at most kDetectionLineBurst and
+// then at kDetectionLinesPerSecond a second; the rest are counted.
+constexpr unsigned kDetectionLineBurst = 5;
+constexpr unsigned kDetectionLinesPerSecond = 5;
 
- private:
-  const int per_second_;
-  std::chrono::steady_clock::time_point window_{};
-  int printed_ = 0;
-  long left_out_ = 0;
-};
+// True when a detection line may be printed now; when lines were left out
+// since the last one printed, it first prints how many.
+bool detection_line_allowed(LogLimiter& lines);
+// Prints how many detection lines were left out since the last one printed,
+// if any: for a worker that ends.
+void flush_detection_lines(LogLimiter& lines);
 
 #endif

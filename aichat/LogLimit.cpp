@@ -41,6 +41,19 @@ LogLimiter::Verdict LogLimiter::Admit(const std::string& kind) {
   return verdict;
 }
 
+LogLimiter::Verdict LogLimiter::TakeLeftOut(const std::string& kind) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = kinds_.find(kind);
+  // A kind not in a full table was counted with the others.
+  if (it == kinds_.end() && kinds_.size() >= kLogMaxKinds) it = kinds_.find(kOtherKinds);
+  Verdict verdict;
+  if (it == kinds_.end()) return verdict;
+  verdict.shared = it->first.empty();
+  verdict.left_out = it->second.left_out;
+  it->second.left_out = 0;
+  return verdict;
+}
+
 void LogLimiter::Reset() {
   std::lock_guard<std::mutex> lock(mutex_);
   kinds_.clear();

@@ -35,6 +35,11 @@ class LogLimiter {
   // Decides on one line of this kind. Safe to call from any thread.
   Verdict Admit(const std::string& kind);
 
+  // Takes the count of lines of this kind left out since the last one
+  // written, for a writer that stops before its next line could tell it.
+  // The verdict's `write` is false; the count starts again from zero.
+  Verdict TakeLeftOut(const std::string& kind);
+
   // Forgets every kind's lines so far.
   void Reset();
 
@@ -55,5 +60,6 @@ class LogLimiter {
   std::unordered_map<std::string, Kind> kinds_;
 };
 
-// The one limiter of the chat client's log writers.
+// The one limiter of the chat client's log writers (others, like the camera
+// service, keep their own).
 LogLimiter& SharedLogLimiter();

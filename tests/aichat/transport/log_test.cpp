@@ -156,6 +156,31 @@ TEST(LogLimitTest, KindsAreCountedApartUpToTheTablesBound) {
   EXPECT_TRUE(limiter.Admit("quiet").write);
 }
 
+// A writer that stops takes the count of what was left out since its last
+// line, once: the next line written comes without it. Kinds past the table's
+// bound take the shared count; a kind never seen has none.
+TEST(LogLimitTest, AWriterThatStopsTakesWhatWasLeftOut) {
+  LogLimiter limiter(&FakeNow);
+  EXPECT_EQ(limiter.TakeLeftOut("never seen").left_out, 0u);
+  for (int i = 0; i < 100; ++i) limiter.Admit("flood");
+  const LogLimiter::Verdict taken = limiter.TakeLeftOut("flood");
+  EXPECT_FALSE(taken.write);
+  EXPECT_FALSE(taken.shared);
+  EXPECT_EQ(taken.left_out, 100u - kLogBurst);
+  EXPECT_EQ(limiter.TakeLeftOut("flood").left_out, 0u);
+  Advance(std::chrono::seconds(1));
+  const LogLimiter::Verdict next = limiter.Admit("flood");
+  EXPECT_TRUE(next.write);
+  EXPECT_EQ(next.left_out, 0u);
+
+  for (size_t k = 1; k < kLogMaxKinds; ++k) limiter.Admit("kind " + std::to_string(k));
+  for (int i = 0; i < 100; ++i) limiter.Admit("new kind " + std::to_string(i));
+  const LogLimiter::Verdict shared = limiter.TakeLeftOut("yet another kind");
+  EXPECT_TRUE(shared.shared);
+  EXPECT_EQ(shared.left_out, 100u - kLogBurst);
+  EXPECT_EQ(limiter.TakeLeftOut("new kind 0").left_out, 0u);
+}
+
 TEST(LogLimitTest, ThreadsShareTheCountOfAKind) {
   LogLimiter limiter(&FakeNow);
   std::vector<std::thread> threads;

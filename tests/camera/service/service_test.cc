@@ -399,21 +399,37 @@ TEST(Worker, MapsModelInputPointsToTheFrame) {
   EXPECT_EQ(y, 300);
 }
 
+// The detection line limiter's clock: moved by hand.
+LogLimiter::Clock::time_point detection_now;
+LogLimiter::Clock::time_point DetectionNow() { return detection_now; }
+
 TEST(Worker, DetectionLinesAreLimitedToAFewASecond) {
   using std::chrono::milliseconds;
-  LineLimit lines(5);
-  const auto t0 = std::chrono::steady_clock::now();
+  LogLimiter lines(&DetectionNow, kDetectionLineBurst, kDetectionLinesPerSecond);
+  const auto t0 = LogLimiter::Clock::now();
   CaptureStdout();
-  for (int i = 0; i < 12; ++i)
-    if (lines.allow(t0 + milliseconds(10 * i))) std::printf("line %d\n", i);
-  for (int i = 12; i < 14; ++i)
-    if (lines.allow(t0 + milliseconds(1000 + i))) std::printf("line %d\n", i);
+  // A burst, then the count of what it left out before the next line.
+  for (int i = 0; i < 12; ++i) {
+    detection_now = t0 + milliseconds(10 * i);
+    if (detection_line_allowed(lines)) std::printf("line %d\n", i);
+  }
+  for (int i = 12; i < 14; ++i) {
+    detection_now = t0 + milliseconds(1000 + i);
+    if (detection_line_allowed(lines)) std::printf("line %d\n", i);
+  }
+  // Half a second later a flood gets no more than a burst; the worker's end
+  // tells what it left out, once, and a later line comes without a count.
+  detection_now = t0 + milliseconds(1500);
   for (int i = 14; i < 24; ++i)
-    if (lines.allow(t0 + milliseconds(1500))) std::printf("line %d\n", i);
-  lines.flush();
+    if (detection_line_allowed(lines)) std::printf("line %d\n", i);
+  flush_detection_lines(lines);
+  flush_detection_lines(lines);
+  detection_now = t0 + milliseconds(3000);
+  if (detection_line_allowed(lines)) std::printf("line 24\n");
   EXPECT_EQ(GetCapturedStdout(),
             "line 0\nline 1\nline 2\nline 3\nline 4\n(7 detection lines left out)\n"
-            "line 12\nline 13\nline 14\nline 15\nline 16\n(7 detection lines left out)\n");
+            "line 12\nline 13\nline 14\nline 15\nline 16\nline 17\nline 18\n"
+            "(5 detection lines left out)\nline 24\n");
 }
 
 TEST(Worker, LabelTextHoldsAnyLabel) {
