@@ -48,7 +48,9 @@ lv_result_t lv_obj_scroll_by_raw(lv_obj_t * obj, int32_t dx, int32_t dy);
 
 /* input */
 void lv_indev_core_deinit(void);
-void lv_indev_forget_obj(lv_obj_t * obj);
+/** Forget the presses on obj or within it; deleted: the pointers still
+ * pressed wait for their release. */
+void lv_indev_forget_obj(lv_obj_t * obj, bool deleted);
 
 /* drawing */
 /** The fill clipped to the rounded rectangle holder (of holder_radius), or unclipped without one. */

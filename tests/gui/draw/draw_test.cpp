@@ -212,7 +212,9 @@ TEST_F(Draw, LostPressAndNewPressForgetTheLastPoint) {
   }
 }
 
-// The page built again while a stroke is under way starts without it.
+// The page built again while a stroke is under way starts without it: the
+// finger left on the screen that went away draws nothing more until it is
+// lifted, and the next stroke starts at its own first point.
 TEST_F(Draw, EachBuildStartsWithoutALastPoint) {
   open();
   harness->press(40, 150);
@@ -223,8 +225,11 @@ TEST_F(Draw, EachBuildStartsWithoutALastPoint) {
   harness->move(260, 150);
   harness->release();
   canvas = find([](lv_obj_t *o) { return lv_obj_check_type(o, &lv_canvas_class); });
-  EXPECT_EQ(0, inked(150, 0, 200));
-  EXPECT_TRUE(near(kRed, px(240, 150)));
+  EXPECT_EQ(0, inked_everywhere());
+  drag(220, 190, 260, 190);
+  EXPECT_EQ(0, inked(170, 0, 319));
+  EXPECT_EQ(0, inked(190, 0, 210));
+  EXPECT_TRUE(near(kRed, px(240, 190)));
 }
 
 }  // namespace

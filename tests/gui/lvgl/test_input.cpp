@@ -184,6 +184,33 @@ TEST_F(LvglTest, WaitReleaseDropsTheRestOfThePressAndLosesItAtTheRelease)
     EXPECT_FALSE(lv_obj_has_state(btn, LV_STATE_PRESSED));
 }
 
+// A finger on an object that is deleted presses nothing more until it is
+// lifted: neither the button now under it nor its release clicks anything.
+TEST_F(LvglTest, DeletingThePressedObjectDropsTheRestOfThePress)
+{
+    g_events.clear();
+    lv_obj_t * scr = plain_screen();
+    lv_obj_t * under = centered_button(scr);
+    lv_obj_t * btn = centered_button(scr);
+    log_input_events(under, "under");
+    log_input_events(btn, "btn");
+    log_input_events(scr, "scr");
+    run(40);
+    press(160, 120);
+    run(40);
+    lv_obj_delete(btn);
+    run(40);
+    press(170, 125);
+    run(40);
+    release();
+    run(40);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"btn:PRESSED"}));
+    EXPECT_FALSE(lv_obj_has_state(under, LV_STATE_PRESSED));
+    tap(160, 120, 60, 60);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"btn:PRESSED", "under:PRESSED", "under:RELEASED",
+                                                  "under:SHORT_CLICKED", "under:CLICKED"}));
+}
+
 TEST_F(LvglTest, NonClickableChildPassesThePressToItsParent)
 {
     g_events.clear();

@@ -140,7 +140,7 @@ void delete_core(lv_obj_t * obj)
 
     lv_anim_delete(obj, nullptr);
     lv_async_call_cancel(delete_async_cb, obj);
-    lv_indev_forget_obj(obj);
+    lv_indev_forget_obj(obj, true);
     lv_group_remove_obj(obj);
 
     if(obj->parent) children_remove(obj->parent, obj);
@@ -659,7 +659,7 @@ void lv_obj_add_flag(lv_obj_t * obj, lv_obj_flag_t f)
     if(f & LV_OBJ_FLAG_HIDDEN) lv_obj_invalidate(obj);
     obj->flags |= f;
     if((f & LV_OBJ_FLAG_HIDDEN) && !was_hidden) {
-        lv_indev_forget_obj(obj);
+        lv_indev_forget_obj(obj, false);
         lv_obj_mark_layout_as_dirty(obj);
     }
     if(f & (LV_OBJ_FLAG_IGNORE_LAYOUT | LV_OBJ_FLAG_FLOATING | LV_OBJ_FLAG_FLEX_IN_NEW_TRACK)) lv_obj_mark_layout_as_dirty(obj);

@@ -656,7 +656,7 @@ void lv_indev_core_deinit(void)
     g_active = nullptr;
 }
 
-void lv_indev_forget_obj(lv_obj_t * obj)
+void lv_indev_forget_obj(lv_obj_t * obj, bool deleted)
 {
     auto within = [obj](lv_obj_t * o) {
         for(; o; o = o->parent)
@@ -667,7 +667,12 @@ void lv_indev_forget_obj(lv_obj_t * obj)
         if(within(i->pointer.last_pressed)) i->pointer.last_pressed = nullptr;
         if(within(i->pointer.act_obj) || within(i->pointer.last_obj) || within(i->pointer.scroll_obj)) {
             /* The press goes with the object: forget it now, or when the
-             * device's own processing returns. */
+             * device's own processing returns. A finger still down on a
+             * deleted object presses nothing more until it is lifted, so
+             * that what comes under it is not pressed by accident. */
+            if(deleted && i->state != LV_INDEV_STATE_RELEASED &&
+               (i->type == LV_INDEV_TYPE_POINTER || i->type == LV_INDEV_TYPE_BUTTON))
+                i->wait_until_release = 1;
             i->pointer.act_obj = nullptr;
             i->pointer.last_obj = nullptr;
             i->pointer.scroll_obj = nullptr;
