@@ -40,30 +40,6 @@ function(robot_gtest name)
     NO_PRETTY_VALUES)
 endfunction()
 
-# The tests left out on the LVGL release tree (tests/lvgl_known_failures.txt):
-# robot_known_failures(VAR SUITE) sets VAR to the end-to-end cases of SUITE
-# listed there, robot_known_failures(VAR) to the page test cases; both empty
-# on our layer.
-function(robot_known_failures var)
-  set(out "")
-  if(ROBOT_LVGL_DIR AND EXISTS ${PROJECT_SOURCE_DIR}/tests/lvgl_known_failures.txt)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/lvgl_known_failures.txt)
-    file(STRINGS ${PROJECT_SOURCE_DIR}/tests/lvgl_known_failures.txt lines REGEX "^[A-Za-z]")
-    foreach(line ${lines})
-      string(REGEX REPLACE "[ ]+" ";" words "${line}")
-      list(LENGTH words n)
-      list(GET words 0 first)
-      if(ARGC GREATER 1 AND n EQUAL 2 AND first STREQUAL "${ARGV1}")
-        list(GET words 1 case)
-        list(APPEND out ${case})
-      elseif(ARGC EQUAL 1 AND n EQUAL 1)
-        list(APPEND out ${first})
-      endif()
-    endforeach()
-  endif()
-  set(${var} "${out}" PARENT_SCOPE)
-endfunction()
-
 # robot_e2e_test(NAME SCRIPT [TIMEOUT seconds] [ENV "A=1;B=2"]): an end-to-end
 # test of the robot binary written in Python with tests/e2e/harness, named
 # NAME.<graphics library> (ROBOT_LVGL_NAME). The harness is told where the
@@ -93,8 +69,6 @@ function(robot_e2e_test name script)
       set(preload "${asan}:${preload}")
     endif()
   endif()
-  robot_known_failures(known ${name})
-  string(REPLACE ";" "," known "${known}")
   set(unused ${CMAKE_CURRENT_BINARY_DIR}/unused)
   add_test(NAME ${name}.${ROBOT_LVGL_NAME}
     COMMAND ${CMAKE_COMMAND} -E env
@@ -103,7 +77,6 @@ function(robot_e2e_test name script)
       ROBOT_E2E_TOUCH=$<TARGET_FILE:touch_tool>
       ROBOT_E2E_FB2PNG=${fb2png}
       ROBOT_E2E_PRELOAD=${preload}
-      ROBOT_E2E_KNOWN_FAILURES=${known}
       ROBOT_E2E_SERVERS=${PROJECT_SOURCE_DIR}/tests/servers
       ROBOT_E2E_RUNTIME=${PROJECT_SOURCE_DIR}/runtime
       ROBOT_E2E_PNG_DIR=${CMAKE_CURRENT_BINARY_DIR}
@@ -126,14 +99,8 @@ endfunction()
 function(robot_page_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   set(unused ${CMAKE_CURRENT_BINARY_DIR}/unused)
-  robot_known_failures(known)
-  set(filter "")
-  if(known)
-    string(REPLACE ";" ":" filter "${known}")
-    set(filter ";GTEST_FILTER=-${filter}")
-  endif()
   robot_gtest(${name} SOURCES ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS}
     LIBS gui_page_fixture ${ARG_LIBS}
     SUFFIX ".${ROBOT_LVGL_NAME}"
-    ENV "ROBOT_FS_ROOT=${unused}/fsroot;ROBOT_CLOCK_FILE=${unused}/clock;ROBOT_NTP_SERVER=127.0.0.1:9;ROBOT_PROBE_ADDR=127.0.0.1:9;ROBOT_MAP_BASE_URL=https://127.0.0.1:9;LV_LINUX_FBDEV_DEVICE=${unused}/fb;LV_LINUX_EVDEV_POINTER_DEVICE=${unused}/touch${filter}")
+    ENV "ROBOT_FS_ROOT=${unused}/fsroot;ROBOT_CLOCK_FILE=${unused}/clock;ROBOT_NTP_SERVER=127.0.0.1:9;ROBOT_PROBE_ADDR=127.0.0.1:9;ROBOT_MAP_BASE_URL=https://127.0.0.1:9;LV_LINUX_FBDEV_DEVICE=${unused}/fb;LV_LINUX_EVDEV_POINTER_DEVICE=${unused}/touch")
 endfunction()

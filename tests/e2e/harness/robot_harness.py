@@ -11,7 +11,6 @@ The build tells the harness where things are through the environment
   ROBOT_E2E_ROBOT      the robot binary
   ROBOT_E2E_TOUCH      the touch tool
   ROBOT_E2E_PRELOAD    libraries preloaded into the robot (LD_PRELOAD), if any
-  ROBOT_E2E_KNOWN_FAILURES  test methods left out (comma-separated), if any
   ROBOT_E2E_FB2PNG     the frame-to-PNG tool (optional)
   ROBOT_E2E_SERVERS    tests/servers
   ROBOT_E2E_RUNTIME    runtime/ of the source tree (district table, model, hotword files)
@@ -425,8 +424,6 @@ class RobotTestCase(unittest.TestCase):
     runtime_links = ()  # names under runtime/ linked into the working directory ("model", "third_party")
 
     def setUp(self):
-        if self._testMethodName in os.environ.get("ROBOT_E2E_KNOWN_FAILURES", "").split(","):
-            self.skipTest("known to fail on this graphics library (tests/lvgl_known_failures.txt)")
         self.work = tempfile.mkdtemp(prefix="robot-e2e-")
         runtime = env_path("ROBOT_E2E_RUNTIME")
         shutil.copyfile(os.path.join(runtime, "gaode_adcode.json"), os.path.join(self.work, "gaode_adcode.json"))
