@@ -8,8 +8,6 @@
  * the C library's ioctl untouched.
  */
 #define _GNU_SOURCE
-#include <dlfcn.h>
-#include <errno.h>
 #include <linux/fb.h>
 #include <linux/input.h>
 #include <stdarg.h>
@@ -18,20 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "../../common/next_ioctl.h"
+
 enum { PANEL_W = 320, PANEL_H = 240, PANEL_BPP = 16 };
-
-typedef int (*ioctl_fn)(int, unsigned long, ...);
-
-static int real_ioctl(int fd, unsigned long request, void * arg)
-{
-    static ioctl_fn next;
-    if(next == NULL) next = (ioctl_fn)dlsym(RTLD_NEXT, "ioctl");
-    if(next == NULL) {
-        errno = ENOSYS;
-        return -1;
-    }
-    return next(fd, request, arg);
-}
 
 static int frame_buffer_ioctl(int fd, unsigned long request, void * arg)
 {
@@ -98,5 +85,5 @@ int ioctl(int fd, unsigned long request, ...)
         else if(S_ISFIFO(st.st_mode)) r = touch_ioctl(request, arg);
         if(r != -2) return r;
     }
-    return real_ioctl(fd, request, arg);
+    return next_ioctl(fd, request, arg);
 }

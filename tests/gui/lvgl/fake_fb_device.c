@@ -1,14 +1,14 @@
 #define _GNU_SOURCE
 #include "fake_fb_device.h"
 
-#include <dlfcn.h>
-#include <errno.h>
 #include <linux/fb.h>
 #include <stdarg.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+
+#include "../../common/next_ioctl.h"
 
 enum { PANEL_W = 320, PANEL_H = 240, PANEL_BYTES = 2 };
 
@@ -49,12 +49,5 @@ int ioctl(int fd, unsigned long request, ...)
         v->width = width_mm;
         return 0;
     }
-    typedef int (*ioctl_fn)(int, unsigned long, ...);
-    static ioctl_fn next;
-    if(next == NULL) next = (ioctl_fn)dlsym(RTLD_NEXT, "ioctl");
-    if(next == NULL) {
-        errno = ENOSYS;
-        return -1;
-    }
-    return next(fd, request, arg);
+    return next_ioctl(fd, request, arg);
 }
