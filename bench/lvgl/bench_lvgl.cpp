@@ -2,7 +2,9 @@
 // labels and 8 rounded buttons, an idle lv_timer_handler call, and the pool
 // use of that screen. Each runs in many short repetitions and is reported
 // by their median (BM_..._median), which a busy machine shifts far less
-// than a single long run.
+// than a single long run. Built twice from this file: bench_lvgl on our
+// graphics layer and, where the LVGL release tree lies beside the checkout,
+// bench_lvgl_9_2_2 on that tree, whose figures bench_lvgl is held to.
 #include "lvgl.h"
 
 #include <benchmark/benchmark.h>
