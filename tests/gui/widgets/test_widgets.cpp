@@ -486,12 +486,12 @@ TEST_F(Widgets, BarMovesToANewValueOverItsAnimationDuration)
     h.run(100);
     EXPECT_NEAR(indicator_end(h, bar), 10 + 50, 6);
     h.run(150);
-    EXPECT_EQ(indicator_end(h, bar), 109);
+    EXPECT_EQ(indicator_end(h, bar), 110) << "a value's indicator ends one pixel past its share";
 
     // without animation, or once the bar is gone, nothing moves any more
     lv_bar_set_value(bar, 80, LV_ANIM_ON);
     lv_bar_set_value(bar, 20, LV_ANIM_OFF);
-    EXPECT_EQ(indicator_end(h, bar), 49);
+    EXPECT_EQ(indicator_end(h, bar), 50);
     lv_bar_set_value(bar, 90, LV_ANIM_ON);
     uint16_t running = lv_anim_count_running();
     lv_obj_delete(bar);

@@ -225,13 +225,15 @@ void lv_bar_get_indic_area(lv_obj_t * obj, lv_area_t * indic)
     indic->y2 -= lv_obj_get_style_pad_bottom(obj, LV_PART_MAIN);
     int32_t length = hor ? lv_area_get_width(indic) : lv_area_get_height(indic);
     int32_t start_x = b->mode == LV_BAR_MODE_RANGE ? value_pos(b, length, b->start_value, &b->start_value_anim) : 0;
-    int32_t cur_x = value_pos(b, length, b->cur_value, &b->cur_value_anim) - 1;
+    int32_t cur_x = value_pos(b, length, b->cur_value, &b->cur_value_anim);
+    /* across, the indicator ends one pixel past its share (a full bar
+     * reaches one pixel beyond the track); upwards it ends on it */
     if(hor) {
         indic->x2 = indic->x1 + cur_x;
         indic->x1 += start_x;
     }
     else {
-        indic->y1 = indic->y2 - cur_x;
+        indic->y1 = indic->y2 - cur_x + 1;
         indic->y2 -= start_x;
     }
     if(lv_bar_is_symmetrical(obj)) {
@@ -260,8 +262,8 @@ static void draw_indic(lv_event_t * e)
     lv_obj_t * obj = lv_event_get_current_target(e);
     lv_area_t indic;
     lv_bar_get_indic_area(obj, &indic);
-    /* an indicator of length 1 or less is not drawn */
-    if((lv_bar_is_vertical(obj) ? lv_area_get_height(&indic) : lv_area_get_width(&indic)) <= 1) return;
+    /* an indicator of length 1 or less is not drawn, but for a symmetrical bar's */
+    if(!lv_bar_is_symmetrical(obj) && (lv_bar_is_vertical(obj) ? lv_area_get_height(&indic) : lv_area_get_width(&indic)) <= 1) return;
     lv_draw_rect_dsc_t d;
     lv_draw_rect_dsc_init(&d);
     lv_obj_init_draw_rect_dsc(obj, LV_PART_INDICATOR, &d);
