@@ -204,6 +204,27 @@ TEST_F(LvglTest, LabelLettersStandAtKernedPositions)
     }
 }
 
+TEST_F(LvglTest, AnEmptyLabelsPositionFollowsItsAlignment)
+{
+    /* where the cursor of an empty text area stands */
+    const struct {
+        lv_text_align_t align;
+        int32_t x;
+    } cases[] = {{LV_TEXT_ALIGN_LEFT, 0}, {LV_TEXT_ALIGN_AUTO, 0}, {LV_TEXT_ALIGN_CENTER, 50}, {LV_TEXT_ALIGN_RIGHT, 100}};
+    for(const auto & c : cases) {
+        lv_obj_t * l = lv_label_create(lv_screen_active());
+        lv_obj_set_width(l, 100);
+        lv_label_set_text(l, "");
+        lv_obj_set_style_text_align(l, c.align, 0);
+        lv_obj_update_layout(l);
+        lv_point_t p = {-1, -1};
+        lv_label_get_letter_pos(l, 0, &p);
+        EXPECT_EQ(p.x, c.x) << c.align;
+        EXPECT_EQ(p.y, 0) << c.align;
+        lv_obj_delete(l);
+    }
+}
+
 TEST(Kerning, BuiltInMontserratIsKerned)
 {
     const lv_font_t * f = &lv_font_montserrat_14;

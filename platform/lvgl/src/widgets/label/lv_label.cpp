@@ -312,10 +312,9 @@ void lv_label_get_letter_pos(const lv_obj_t * obj, uint32_t char_id, lv_point_t 
         ofs += n;
         y += line_h + line_sp;
     }
-    pos->x = 0;
-    pos->y = y;
-    if(total == 0) return;
+    /* past the end of the text (or in an empty one): where an empty line starts */
     pos->x = line_start_x(obj, txt, 0);
+    pos->y = y;
 }
 
 uint32_t lv_label_get_letter_on(const lv_obj_t * obj, lv_point_t * pos_in, bool bidi)
