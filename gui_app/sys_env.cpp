@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace {
 constexpr const char *kNtpServer = "ntp.aliyun.com";
@@ -29,3 +30,9 @@ const char *sys_ntp_server(void) { return getenv_default("ROBOT_NTP_SERVER", kNt
 const char *sys_probe_addr(void) { return getenv_default("ROBOT_PROBE_ADDR", kProbeAddr); }
 
 const char *sys_map_base_url(void) { return getenv_default("ROBOT_MAP_BASE_URL", kMapBaseUrl); }
+
+unsigned sys_random_seed(void) {
+  const char *seed = std::getenv("ROBOT_RANDOM_SEED");
+  if (seed && *seed) return static_cast<unsigned>(std::strtoul(seed, nullptr, 10));
+  return static_cast<unsigned>(std::time(nullptr));
+}

@@ -17,3 +17,6 @@ const char *sys_ntp_server(void);
 const char *sys_probe_addr(void);
 // Map service base URL without a trailing slash (ROBOT_MAP_BASE_URL).
 const char *sys_map_base_url(void);
+// Seed of the games' random source: the current time, or ROBOT_RANDOM_SEED
+// (a number) when that is set, so the same steps deal the same game.
+unsigned sys_random_seed(void);

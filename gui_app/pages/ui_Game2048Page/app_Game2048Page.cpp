@@ -2,7 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+
+#include "sys_env.h"
 
 game_2048_t Game_2048;
 
@@ -73,7 +74,7 @@ void update_btnm_map(game_2048_t *game) {
 void addRandom(uint16_t *board) {
   static bool seeded = false;
   if (!seeded) {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    std::srand(sys_random_seed());
     seeded = true;
   }
   int empty[GAME_2048_CELLS];

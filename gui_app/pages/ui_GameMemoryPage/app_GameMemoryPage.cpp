@@ -1,8 +1,9 @@
 #include "app_GameMemoryPage.h"
 
 #include <cstdlib>
-#include <ctime>
 #include <utility>
+
+#include "sys_env.h"
 
 game_mem_t Game_Mem;
 const char *const num_list[GAME_MEM_PAIRS + 1] = {"0", "1", "2", "3", "4", "5", "6", "7", "8"};
@@ -18,7 +19,7 @@ void Game_Mem_Init(game_mem_t *game) {
 }
 
 void list_rand_number(uint8_t *cells, uint8_t n, uint8_t k) {
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  std::srand(sys_random_seed());
   for (uint8_t i = 0; i < n; ++i) cells[i] = static_cast<uint8_t>(i % k + 1);
   // A Fisher-Yates pass over each run of k cells.
   for (uint8_t i = 0; i < n; ++i) {

@@ -275,6 +275,7 @@ class Robot:
             "ROBOT_PROBE_ADDR": "127.0.0.1:%d" % self.probe.port,
             "ROBOT_MAP_BASE_URL": "https://127.0.0.1:%d" % self.map.port,
             "ROBOT_CLOCK_FILE": self.clock,
+            "ROBOT_RANDOM_SEED": "1",
             "TZ": "UTC",
         })
         full_env.update(env or {})

@@ -119,6 +119,8 @@ void set_safe_environment(const std::string &dir) {
   setenv("ROBOT_MAP_BASE_URL", "https://127.0.0.1:9", 1);
   setenv("LV_LINUX_FBDEV_DEVICE", (dir + "/fb.raw").c_str(), 1);
   setenv("LV_LINUX_EVDEV_POINTER_DEVICE", (dir + "/touch").c_str(), 1);
+  // the same game dealt on every run
+  setenv("ROBOT_RANDOM_SEED", "1", 1);
 }
 
 int run_in_child(int (*fn)(void *), void *arg, int seconds) {

@@ -1,6 +1,7 @@
 // The memory game: the deal, the card touches on the page, the end of a game
 // with "Replay", and how the cards are drawn.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,19 @@ TEST(GameMemoryDeal, ShuffleKeepsEveryRunAPermutation) {
   std::sort(b.begin(), b.end());
   EXPECT_EQ((std::vector<int>{1, 2, 3}), a);
   EXPECT_EQ((std::vector<int>{1, 2, 3}), b);
+}
+
+TEST(GameMemoryDeal, ASetSeedDealsTheSameGameEachTime) {
+  auto deal = [](const char *seed) {
+    setenv("ROBOT_RANDOM_SEED", seed, 1);
+    game_mem_t g;
+    Game_Mem_Init(&g);
+    return std::vector<int>(g.cells, g.cells + GAME_MEM_CELLS);
+  };
+  const std::vector<int> first = deal("7");
+  EXPECT_EQ(first, deal("7"));
+  EXPECT_NE(first, deal("8")) << "the seed chooses the deal";
+  unsetenv("ROBOT_RANDOM_SEED");
 }
 
 class GameMemoryPage : public PageFixture {
