@@ -62,7 +62,9 @@ class ChatVoiceEndToEnd(cp.ChatPageTestCase):
         self.server.text(json.dumps({"type": "chat", "dialogue": "end"}))
         self.server.wait_state("speaking", 2, 5)
         watch.wait("speaking", 5)
-        r.save_png("chat_voice_speaking")
+        # kept between two bounces of the mouth, with the eyes open: the same
+        # picture on every run
+        r.save_png("chat_voice_speaking", cp.mouth_at_rest(r))
         self.server.wait_state("idle", 2, 15)
         watch.wait("idle", 5)
         watch.stop()
