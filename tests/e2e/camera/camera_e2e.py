@@ -14,6 +14,7 @@ from robot_harness import close_to, wait_for
 
 BLUE, ORANGE = (30, 60, 200), (230, 140, 20)
 GREEN = lambda c: c[1] > 200 and c[0] < 80 and c[2] < 80  # the service's boxes and texts
+FPS_BOX = (0, 0, 120, 27)    # the frame rate the service writes at the top left
 
 
 def write_png(path, width, height, colour):
@@ -70,7 +71,8 @@ class CameraEndToEnd(CameraCase):
             return len(seen) == 2
         wait_for(both_pictures, 15, "both camera pictures with the frame rate")
         f = seen["blue"]
-        r.save_png("camera_picture", f)
+        # kept without the frame rate, which is measured
+        r.save_png("camera_picture", f.covered(FPS_BOX))
         self.assertGreater(f.count(GREEN), 500, "no boxes or labels")
         out = r.output()
         self.assertIn("model_path: ./model/yolov5.rknn", out)

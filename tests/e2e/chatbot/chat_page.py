@@ -45,16 +45,28 @@ def eyes_at_rest(f):
             and f.count(white, (40, 60, 55, 130)) == 0)
 
 
+def eyes_as_built(f):
+    """Both eyes exactly where and as large as the face builds them, between
+    two of its animations: each disc's outermost pixels and none beyond."""
+    for x, y in EYES:
+        edges = [(x - 40, y - 1, x - 41, y - 1), (x + 39, y - 1, x + 40, y - 1),
+                 (x, y - 40, x, y - 41), (x, y + 39, x, y + 40)]
+        if not all(white(f.pixel(ix, iy)) and not white(f.pixel(ox, oy)) for ix, iy, ox, oy in edges):
+            return False
+    return True
+
+
 def mouth_at_rest(robot, seconds=1.0):
-    """The speaking face between two bounces of the mouth, the eyes open: of
+    """The speaking face between two bounces of the mouth, the eyes as built: of
     the frames over a few bounces (300 ms each), the one whose mouth is
     tallest down its middle, as it is where the face builds it, before each
     bounce."""
     best, end = None, time.monotonic() + seconds
     while time.monotonic() < end or best is None:
+        assert time.monotonic() < end + 5, "the speaking face never showed its eyes as built"
         f = robot.frame()
         tall = sum(1 for y in range(MOUTH_ROWS[0], MOUTH_ROWS[1] + 1) if white(f.pixel(160, y)))
-        if (best is None or tall > best[0]) and eyes_at_rest(f):
+        if (best is None or tall > best[0]) and eyes_as_built(f):
             best = (tall, f)
     return best[1]
 

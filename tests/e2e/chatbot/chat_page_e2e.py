@@ -44,8 +44,9 @@ class ChatPageEndToEnd(cp.ChatPageTestCase):
             time.sleep(0.1)
         self.assertGreater(len({fr.raw for fr in frames}), 5, "the idle face does not move")
         self.assertTrue(all(cp.face_state(fr) == "idle" for fr in frames))
-        # kept once the eyes are back at their places, the same picture on every run
-        r.save_png("chat_idle", r.wait_frame(cp.eyes_at_rest, 12, "the eyes back at their places"))
+        # kept once the eyes are back where the face builds them, the same
+        # picture on every run
+        r.save_png("chat_idle", r.wait_frame(cp.eyes_as_built, 12, "the eyes back at their places"))
 
         # A move to the left: the four lines in the order 32, 33, 35, 36,
         # until the next poll finds nothing.

@@ -193,6 +193,15 @@ class Frame:
         return sum(1 for (_, _, a), (_, _, b) in zip(self.region(*box), other.region(*box))
                    if max(abs(a[i] - b[i]) for i in range(3)) > tolerance)
 
+    def covered(self, box):
+        """The frame with the box (both corners included) painted black: for
+        keeping a screen without a measured figure that differs run by run."""
+        x1, y1, x2, y2 = box
+        pixels = list(self.pixels)
+        for y in range(y1, y2 + 1):
+            pixels[y * WIDTH + x1:y * WIDTH + x2 + 1] = [0] * (x2 - x1 + 1)
+        return Frame(struct.pack("<%dH" % (WIDTH * HEIGHT), *pixels))
+
     def save_png(self, path):
         fb2png = os.environ.get("ROBOT_E2E_FB2PNG")
         if fb2png:
