@@ -3,7 +3,7 @@
 the ones they keep on the LVGL release tree, for the same steps.
 
 Usage: screen_agreement.py OURS_TREE REAL_TREE [--fail-above PERCENT]
-                           [--diff-dir DIR]
+                           [--diff-dir DIR] [--leave-out FILE]
 
 Every PNG under tests/ of REAL_TREE (build-test-lvgl) is paired with the PNG
 of the same path in OURS_TREE (build-test). A pixel differs when one of its
@@ -13,6 +13,8 @@ its screens and which screen that is; with --fail-above, exits 1 when a
 page's share is above PERCENT. With --diff-dir, every pair that differs is
 also written to DIR (its path's folders joined by "_") as one picture: ours,
 the release tree's, and the differing pixels in red over a grey copy of ours.
+With --leave-out, the screens FILE lists (one a line: its path under the
+tree, then why) are not compared, and the report names them and says why.
 """
 import os
 import sys
@@ -40,19 +42,34 @@ def diff_picture(a, b, mask):
     return np.hstack([a, gap, b, gap, marked])
 
 
+def left_out(path):
+    """{screen path: why} from a list of screens left out; # starts a comment."""
+    out = {}
+    with open(path) as f:
+        for line in f:
+            line = line.split("#", 1)[0].strip()
+            if line:
+                rel, _, why = line.partition(" ")
+                out[rel] = why.strip()
+    return out
+
+
 def main(argv):
     ours, real = argv[1], argv[2]
     limit = float(argv[argv.index("--fail-above") + 1]) if "--fail-above" in argv else None
     diff_dir = argv[argv.index("--diff-dir") + 1] if "--diff-dir" in argv else None
     if diff_dir:
         os.makedirs(diff_dir, exist_ok=True)
+    skip = left_out(argv[argv.index("--leave-out") + 1]) if "--leave-out" in argv else {}
+    for rel, why in sorted(skip.items()):
+        print(f"screen agreement: left out {rel}: {why}")
     pages = {}
     for folder, _, files in os.walk(os.path.join(real, "tests")):
         for name in sorted(files):
             if not name.endswith(".png"):
                 continue
             rel = os.path.relpath(os.path.join(folder, name), real)
-            if not os.path.exists(os.path.join(ours, rel)):
+            if rel in skip or not os.path.exists(os.path.join(ours, rel)):
                 continue
             a, b = read_png(os.path.join(ours, rel)), read_png(os.path.join(real, rel))
             mask = differing(a, b)

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Tests of scripts/lib/test_targets.py, scripts/lib/ctest_summary.py and
-scripts/lib/bench_report.py.
+"""Tests of scripts/lib/test_targets.py, scripts/lib/ctest_summary.py,
+scripts/lib/bench_report.py and scripts/lib/screen_agreement.py.
 
 Usage: test_script_helpers.py SOURCE_DIR WORK_DIR
 """
@@ -104,6 +104,72 @@ class CtestSummary(unittest.TestCase):
         with open(log, "w") as f:
             f.write("No tests were found!!!\n")
         self.assertEqual(subprocess.run(["/usr/bin/python3", helper("ctest_summary.py"), log]).returncode, 1)
+
+
+class ScreenAgreement(unittest.TestCase):
+    """Two build trees keeping the same screens: a page fails on the share of
+    pixels of its worst screen that differ by more than 8 in a channel."""
+
+    def setUp(self):
+        sys.path.insert(0, os.path.join(SRC, "tools", "imgconv"))
+        import numpy as np
+        from pngio import read_png, write_png
+        self.np, self.read_png, self.write_png = np, read_png, write_png
+        self.ours = os.path.join(WORK, "agree-ours")
+        self.real = os.path.join(WORK, "agree-real")
+        self.diffs = os.path.join(WORK, "agree-diffs")
+        for d in (self.ours, self.real, self.diffs):
+            shutil.rmtree(d, ignore_errors=True)
+
+    def keep(self, tree, name, changed=0, by=9):
+        """A 100 x 100 screen whose first `changed` pixels are `by` brighter."""
+        img = self.np.full((100, 100, 4), 100, self.np.uint8)
+        img.reshape(-1, 4)[:changed, :3] += by
+        path = os.path.join(tree, "tests", "e2e", name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        self.write_png(path, img)
+
+    def agree(self, *args):
+        return subprocess.run(["/usr/bin/python3", helper("screen_agreement.py"), self.ours, self.real,
+                               "--fail-above", "0.1", "--diff-dir", self.diffs, *args],
+                              capture_output=True, text=True)
+
+    def test_the_worst_screen_of_a_page_decides(self):
+        cases = [  # (pixels changed on home_b, by how much, fails)
+            (500, 8, False),  # a difference of 8 is no difference
+            (10, 9, False),   # 0.1 %: at the limit
+            (11, 9, True),    # 0.11 %
+        ]
+        for changed, by, fails in cases:
+            self.setUp()
+            self.keep(self.ours, "home_a.png")
+            self.keep(self.real, "home_a.png")
+            self.keep(self.ours, "home_b.png")
+            self.keep(self.real, "home_b.png", changed, by)
+            self.keep(self.real, "only_real.png", 5000)
+            r = self.agree()
+            self.assertEqual(r.returncode, 1 if fails else 0, r.stdout)
+            self.assertIn("home_b.png" if changed and by > 8 else "home_", r.stdout)
+            self.assertNotIn("only", r.stdout, "a screen kept by one tree only is not compared")
+            written = os.listdir(self.diffs)
+            self.assertEqual(written, ["tests_e2e_home_b.png"] if by > 8 else [])
+        picture = self.read_png(os.path.join(self.diffs, "tests_e2e_home_b.png"))
+        self.assertEqual(picture.shape[:2], (100, 3 * 100 + 2 * 4), "ours, the release tree's, the marks")
+        self.assertEqual(tuple(picture[0, 208, :3]), (255, 0, 0), "a differing pixel is marked")
+        self.assertNotEqual(tuple(picture[99, 307, :3]), (255, 0, 0))
+
+    def test_a_screen_left_out_is_named_and_not_compared(self):
+        self.keep(self.ours, "home_a.png")
+        self.keep(self.real, "home_a.png", 5000)
+        self.keep(self.ours, "home_b.png")
+        self.keep(self.real, "home_b.png", 11)
+        listed = os.path.join(WORK, "left_out.txt")
+        with open(listed, "w") as f:
+            f.write("# why each is left out\ntests/e2e/home_a.png  it moves all the time\n")
+        r = self.agree("--leave-out", listed)
+        self.assertIn("left out tests/e2e/home_a.png: it moves all the time", r.stdout)
+        self.assertEqual(r.returncode, 1, "the other screen of the page is still compared: " + r.stdout)
+        self.assertIn("0.110 %", r.stdout)
 
 
 class BenchReport(unittest.TestCase):
