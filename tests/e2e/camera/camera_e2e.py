@@ -17,6 +17,14 @@ GREEN = lambda c: c[1] > 200 and c[0] < 80 and c[2] < 80  # the service's boxes 
 FPS_BOX = (0, 0, 120, 27)    # the frame rate the service writes at the top left
 
 
+def settled(f):
+    """The picture in place: its grey stripe (source columns 300 to 339 of
+    640) on columns 150 to 169 of the screen."""
+    grey = close_to((128, 128, 128), 24)
+    return (grey(f.pixel(150, 225)) and grey(f.pixel(169, 225))
+            and not grey(f.pixel(149, 225)) and not grey(f.pixel(170, 225)))
+
+
 def write_png(path, width, height, colour):
     """A plain `colour` picture with a grey stripe, as an 8-bit RGB PNG."""
     row = bytearray()
@@ -62,9 +70,9 @@ class CameraEndToEnd(CameraCase):
         seen = {}
         def both_pictures():
             f = r.frame()
-            # Whole pictures only: during the page's slide in, the left of
-            # the picture (the frame rate) is still off the screen.
-            whole = f.count(GREEN, (0, 5, 80, 25)) > 20
+            # Whole pictures only, once the page has slid in: the frame rate
+            # at the left, the picture's grey stripe where it ends up.
+            whole = f.count(GREEN, (0, 5, 80, 25)) > 20 and settled(f)
             for name, colour in (("blue", BLUE), ("orange", ORANGE)):
                 if whole and f.count(close_to(colour, 24)) > 320 * 240 // 2 and name not in seen:
                     seen[name] = f
