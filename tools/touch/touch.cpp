@@ -3,6 +3,8 @@
 //   touch [--device PATH] tap X Y
 //   touch [--device PATH] long X Y [HOLD_MS]          (default 800 ms)
 //   touch [--device PATH] drag X1 Y1 X2 Y2 [MS]       (default 400 ms)
+//   touch [--device PATH] scroll X1 Y1 X2 Y2 [MS]     a drag that stops before
+//                                                      the finger lifts
 //   touch [--device PATH] swipe left|right|up|down [X Y]
 // Several gestures may follow each other on one command line.
 // PATH defaults to $LV_LINUX_EVDEV_POINTER_DEVICE. On a FIFO each press and
@@ -24,6 +26,10 @@ namespace {
 int g_fd = -1;
 const int kStepMs = 16;
 const int kReadWaitMs = 20000;
+// Readings of a finger at rest before it lifts at the end of a scroll: the
+// graphics library halves its throw at each reading, so after these the
+// content stops where the finger left it, without sliding on.
+const int kRestReadings = 10;
 
 void sleep_ms(int ms)
 {
@@ -96,7 +102,11 @@ bool up()
     return emit({ev(EV_ABS, ABS_MT_TRACKING_ID, -1), ev(EV_KEY, BTN_TOUCH, 0), ev(EV_SYN, SYN_REPORT, 0)}) && wait_read();
 }
 
-bool drag(int x1, int y1, int x2, int y2, int ms)
+/* A finger moving from (x1, y1) to (x2, y2) in about `ms`. With `rest`
+ * each step is read on its own and the finger then stays still for
+ * kRestReadings readings before it lifts, so what it scrolls ends where it
+ * let go, whatever the reader's pace. */
+bool drag(int x1, int y1, int x2, int y2, int ms, bool rest = false)
 {
     if(!down(x1, y1)) return false;
     sleep_ms(50);
@@ -104,8 +114,11 @@ bool drag(int x1, int y1, int x2, int y2, int ms)
     if(steps < 1) steps = 1;
     for(int i = 1; i <= steps; i++) {
         if(!move(x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps)) return false;
+        if(rest && !wait_read()) return false;
         sleep_ms(kStepMs);
     }
+    for(int i = 0; rest && i < kRestReadings; i++)
+        if(!move(x2, y2) || !wait_read()) return false;
     sleep_ms(30);
     return up();
 }
@@ -114,7 +127,8 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: touch [--device PATH] GESTURE...\n"
-                 "  tap X Y | long X Y [HOLD_MS] | drag X1 Y1 X2 Y2 [MS] | swipe left|right|up|down [X Y]\n");
+                 "  tap X Y | long X Y [HOLD_MS] | drag X1 Y1 X2 Y2 [MS] | scroll X1 Y1 X2 Y2 [MS] |\n"
+                 "  swipe left|right|up|down [X Y]\n");
     return 2;
 }
 
@@ -178,11 +192,11 @@ int main(int argc, char ** argv)
             sleep_ms(hold);
             ok = ok && up();
         }
-        else if(cmd == "drag" && have(4)) {
+        else if((cmd == "drag" || cmd == "scroll") && have(4)) {
             int x1 = num(argv, i), y1 = num(argv, i + 1), x2 = num(argv, i + 2), y2 = num(argv, i + 3), ms = 400;
             i += 4;
             if(have(1)) ms = num(argv, i++);
-            ok = drag(x1, y1, x2, y2, ms);
+            ok = drag(x1, y1, x2, y2, ms, cmd == "scroll");
         }
         else if(cmd == "swipe" && i < argc) {
             std::string dir = argv[i++];

@@ -54,7 +54,7 @@ class CalendarEndToEnd(rh.RobotTestCase):
         # Back to 2026: the list scrolled down a little shows it above 2025.
         r.tap(80, 28)
         r.wait_frame(highlighted_rows, 5, "the open year list")
-        r.drag(80, 120, 80, 200, 800)
+        r.scroll(80, 120, 80, 200, 800)
         moved = r.settled_frame()
         r.save_png("calendar_year_list_moved", moved)
         top, bottom = highlighted_rows(moved)
@@ -63,7 +63,7 @@ class CalendarEndToEnd(rh.RobotTestCase):
         r.wait_frame(today_marked, 5, "today's month again")
         self.assertLess(r.settled_frame().differs(shown), 200, "2026 is not shown as at first")
 
-        r.drag(160, 210, 160, 90, 500)
+        r.scroll(160, 210, 160, 90, 500)
         scrolled = r.settled_frame()
         r.save_png("calendar_scrolled", scrolled)
         self.assertGreater(scrolled.differs(shown), 5000, "the drag did not scroll")

@@ -388,6 +388,11 @@ class Robot:
     def drag(self, x1, y1, x2, y2, ms=400):
         self.touch("drag", x1, y1, x2, y2, ms)
 
+    def scroll(self, x1, y1, x2, y2, ms=400):
+        """A drag that stops before the finger lifts: what it scrolls ends
+        where the finger left it, on any reader's pace."""
+        self.touch("scroll", x1, y1, x2, y2, ms)
+
     def swipe(self, direction, x=None, y=None):
         self.touch("swipe", direction, *([x, y] if x is not None else []))
 
