@@ -50,7 +50,15 @@ class ChatPageEndToEnd(cp.ChatPageTestCase):
 
         # A move to the left: the four lines in the order 32, 33, 35, 36,
         # until the next poll finds nothing.
-        r.watch.poll()
+        # Every empty poll writes the stop to the four lines: the mark goes
+        # between two such rounds, never inside one.
+        value = lambda n: os.path.join(r.gpio, "gpio%d" % n, "value")
+
+        def between_rounds():
+            r.watch.poll()
+            motor = [p for _, p in r.watch.events if p != value(4)]
+            return not motor or motor[-1] == value(rh.MOTOR_LINES[-1])
+        wait_for(between_rounds, 5, "a whole round of motor writes")
         mark = len(r.watch.events)
         self.server.text(move("left"))
         wait_for(lambda: r.motor_values() == ["1", "0", "0", "1"], 5, lambda: "left: %s" % r.motor_values())
@@ -58,7 +66,6 @@ class ChatPageEndToEnd(cp.ChatPageTestCase):
         wait_for(lambda: r.motor_values() == ["0", "0", "0", "0"], 5, "the stop")
         self.assertLess(time.monotonic() - began, 0.9)
         r.watch.poll()
-        value = lambda n: os.path.join(r.gpio, "gpio%d" % n, "value")
         writes = [p for _, p in r.watch.events[mark:] if p != value(4)]
         self.assertEqual([value(n) for n in rh.MOTOR_LINES], writes[:4])
         r.wait_output("Function Name: robot_move\nArgument direction: left\n")
