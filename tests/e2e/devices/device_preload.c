@@ -16,39 +16,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "../../common/fake_panel.h"
 #include "../../common/next_ioctl.h"
-
-enum { PANEL_W = 320, PANEL_H = 240, PANEL_BPP = 16 };
 
 static int frame_buffer_ioctl(int fd, unsigned long request, void * arg)
 {
-    const off_t size = (off_t)PANEL_W * PANEL_H * (PANEL_BPP / 8);
+    const off_t size = (off_t)FAKE_PANEL_W * FAKE_PANEL_H * (FAKE_PANEL_BPP / 8);
     switch(request) {
         case FBIOGET_FSCREENINFO: {
             struct fb_fix_screeninfo * f = arg;
             struct stat st;
             /* the driver maps smem_len bytes: the file must hold them */
             if(fstat(fd, &st) != 0 || (st.st_size < size && ftruncate(fd, size) != 0)) return -1;
-            memset(f, 0, sizeof(*f));
+            fake_panel_fix_info(f);
             strncpy(f->id, "file", sizeof(f->id) - 1);
-            f->smem_len = (unsigned)size;
-            f->type = FB_TYPE_PACKED_PIXELS;
-            f->visual = FB_VISUAL_TRUECOLOR;
-            f->line_length = PANEL_W * (PANEL_BPP / 8);
             return 0;
         }
-        case FBIOGET_VSCREENINFO: {
-            struct fb_var_screeninfo * v = arg;
-            memset(v, 0, sizeof(*v));
-            v->xres = v->xres_virtual = PANEL_W;
-            v->yres = v->yres_virtual = PANEL_H;
-            v->bits_per_pixel = PANEL_BPP;
-            v->red = (struct fb_bitfield){11, 5, 0};
-            v->green = (struct fb_bitfield){5, 6, 0};
-            v->blue = (struct fb_bitfield){0, 5, 0};
+        case FBIOGET_VSCREENINFO:
             /* width and height in millimetres stay 0: not known */
+            fake_panel_var_info(arg, 0);
             return 0;
-        }
         case FBIOPUT_VSCREENINFO:
         case FBIOPAN_DISPLAY:
         case FBIOBLANK:
@@ -66,7 +53,7 @@ static int touch_ioctl(unsigned long request, void * arg)
         struct input_absinfo * a = arg;
         const int y = request == EVIOCGABS(ABS_Y) || request == EVIOCGABS(ABS_MT_POSITION_Y);
         memset(a, 0, sizeof(*a));
-        a->maximum = (y ? PANEL_H : PANEL_W) - 1;
+        a->maximum = (y ? FAKE_PANEL_H : FAKE_PANEL_W) - 1;
         return 0;
     }
     return -2;

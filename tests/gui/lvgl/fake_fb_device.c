@@ -8,9 +8,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include "../../common/fake_panel.h"
 #include "../../common/next_ioctl.h"
-
-enum { PANEL_W = 320, PANEL_H = 240, PANEL_BYTES = 2 };
 
 static uint32_t width_mm;
 
@@ -32,21 +31,11 @@ int ioctl(int fd, unsigned long request, ...)
     void * arg = va_arg(ap, void *);
     va_end(ap);
     if(request == FBIOGET_FSCREENINFO && is_fake_device(fd)) {
-        struct fb_fix_screeninfo * f = arg;
-        memset(f, 0, sizeof(*f));
-        f->smem_len = PANEL_W * PANEL_H * PANEL_BYTES;
-        f->line_length = PANEL_W * PANEL_BYTES;
-        f->type = FB_TYPE_PACKED_PIXELS;
-        f->visual = FB_VISUAL_TRUECOLOR;
+        fake_panel_fix_info(arg);
         return 0;
     }
     if(request == FBIOGET_VSCREENINFO && is_fake_device(fd)) {
-        struct fb_var_screeninfo * v = arg;
-        memset(v, 0, sizeof(*v));
-        v->xres = v->xres_virtual = PANEL_W;
-        v->yres = v->yres_virtual = PANEL_H;
-        v->bits_per_pixel = PANEL_BYTES * 8;
-        v->width = width_mm;
+        fake_panel_var_info(arg, width_mm);
         return 0;
     }
     return next_ioctl(fd, request, arg);
