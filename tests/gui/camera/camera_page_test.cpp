@@ -89,7 +89,11 @@ TEST_F(Camera, ShowsTheCamerasPicturesWithTheDetections) {
   for (int i = 0; i < 100 && !(blue && red); ++i) {
     run_real(20);
     int b = count(kBlue), r = count(kRed);
-    if (b > 320 * 240 / 2 && !blue) save_png("camera_picture");
+    if (b > 320 * 240 / 2 && !blue) {
+      // Without the frame rate, which is measured and so differs run by run.
+      const lv_area_t fps = {0, 0, 119, 26};
+      save_png("camera_picture", &fps);
+    }
     blue |= b > 320 * 240 / 2;
     red |= r > 320 * 240 / 2;
   }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -194,10 +195,14 @@ void PageFixture::set_clock(int year, int month, int day, int hour, int minute, 
   ASSERT_EQ(0, sys_set_time(year, month, day, hour, minute, second));
 }
 
-std::string PageFixture::save_png(const std::string &name) {
+std::string PageFixture::save_png(const std::string &name, const lv_area_t *cover) {
   // Beside the test program in the build tree, wherever it was started from.
   std::string path = std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/" + name + ".png";
-  const std::vector<uint16_t> &px = render();
+  std::vector<uint16_t> px = render();
+  if (cover)
+    for (int32_t y = std::max<int32_t>(cover->y1, 0); y <= std::min<int32_t>(cover->y2, widget_test::Harness::kH - 1); ++y)
+      for (int32_t x = std::max<int32_t>(cover->x1, 0); x <= std::min<int32_t>(cover->x2, widget_test::Harness::kW - 1); ++x)
+        px[static_cast<size_t>(y) * widget_test::Harness::kW + x] = 0;
   EXPECT_TRUE(rgb565_write_png(path.c_str(), px.data(), widget_test::Harness::kW, widget_test::Harness::kH,
                                widget_test::Harness::kW))
       << path;

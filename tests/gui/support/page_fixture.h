@@ -72,10 +72,12 @@ class PageFixture : public testing::Test {
   // Sets the wall clock the robot reads (through ROBOT_CLOCK_FILE).
   void set_clock(int year, int month, int day, int hour, int minute, int second);
 
-  // The screen as RGB565 pixels, and kept as NAME.png in the test's build folder.
+  // The screen as RGB565 pixels, and kept as NAME.png in the test's build
+  // folder; `cover` (both corners included) is kept black, for a figure
+  // that differs run by run.
   const std::vector<uint16_t> &render() { return harness->render(); }
   uint16_t pixel(int32_t x, int32_t y) { return harness->pixel(x, y); }
-  std::string save_png(const std::string &name);
+  std::string save_png(const std::string &name, const lv_area_t *cover = nullptr);
 
   // Graphics-library log lines (Warn and above, and User) since start.
   std::vector<std::string> log;
