@@ -93,9 +93,8 @@ class ChatPageEndToEnd(cp.ChatPageTestCase):
         self.wait_home(r)
         r.tap(*cp.CHAT_ICON)
         self.wait_msgbox(r, "AIChat App init failed, wait for a moment and try again.")
-        f = self.wait_home(r)
-        time.sleep(0.3)
-        r.save_png("chat_init_failed")
+        self.wait_home(r)
+        r.save_png("chat_init_failed", r.settled_frame())
         self.assertEqual(1, r.output().count("Error: AI Chat application is already running."))
         self.close_msgbox(r)
         # Once that client is gone, the page opens and connects again.
@@ -110,8 +109,7 @@ class ChatPageEndToEnd(cp.ChatPageTestCase):
         self.server.send("close 1000")
         self.wait_msgbox(r, "AIChat App Not exist.")
         self.wait_home(r)
-        time.sleep(0.3)
-        r.save_png("chat_not_exist")
+        r.save_png("chat_not_exist", r.settled_frame())
         self.assertEqual(["0", "0", "0", "0"], r.motor_values())
 
     def test_left_swipe_does_nothing(self):

@@ -411,10 +411,11 @@ class Robot:
 
     def open_from_home(self, page):
         """On the home page, opens `page` by its icon: a swipe towards the
-        icon's page (a swipe past the first or last does nothing), then a tap."""
+        icon's page (a swipe past the first or last does nothing), then, once
+        the icons have stopped sliding, a tap."""
         icon_page, x, y = HOME_ICONS[page]
         self.swipe("left" if icon_page == 1 else "right")
-        time.sleep(0.4)
+        self.settled_frame()
         self.tap(x, y)
 
     def stop(self):
