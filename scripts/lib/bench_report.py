@@ -213,6 +213,9 @@ def run(targets, results, workdir, programs, args):
             paths.append(path)
         if bad:
             failed.append(os.path.basename(program))
+    if not paths and not failed:
+        print(f"scripts/bench: no benchmark matches: {' '.join(args)}")
+        return 2
     return summary(targets, paths, failed)
 
 

@@ -17,6 +17,7 @@
 
 robot_jobs="${ROBOT_JOBS:-$(nproc)}"
 robot_lvgl_release="${ROBOT_LVGL_RELEASE_DIR:-$root/../shared/lvgl-9.2.2}"
+robot_lvgl_release="$(cd "$robot_lvgl_release" 2>/dev/null && pwd || echo "$robot_lvgl_release")"
 
 # robot_tree_dir KIND: the folder of a build tree (test, test-lvgl, tsan, fuzz, release).
 robot_tree_dir() {
@@ -35,11 +36,11 @@ robot_tree_dir() {
 robot_configure() {
   local kind="$1" dir
   dir="$(robot_tree_dir "$kind")" || return
-  local args=(-S "$root" -B "$dir" -G Ninja)
+  local args=(-S "$root" -B "$dir" -G Ninja "-DROBOT_LVGL_RELEASE_DIR=$robot_lvgl_release")
   case "$kind" in
     test) args+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DROBOT_SANITIZE=ON) ;;
     test-lvgl) args+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DROBOT_SANITIZE=ON
-                      "-DROBOT_LVGL_DIR=$(cd "$robot_lvgl_release" && pwd)" -DROBOT_LVGL_TESTS=ON) ;;
+                      "-DROBOT_LVGL_DIR=$robot_lvgl_release" -DROBOT_LVGL_TESTS=ON) ;;
     tsan) args+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DROBOT_TSAN=ON) ;;
     fuzz) args+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DROBOT_SANITIZE=ON
                  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++

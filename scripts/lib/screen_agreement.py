@@ -3,7 +3,7 @@
 the ones they keep on the LVGL release tree, for the same steps.
 
 Usage: screen_agreement.py OURS_TREE REAL_TREE [--fail-above PERCENT]
-                           [--diff-dir DIR] [--leave-out FILE]
+                           [--diff-dir DIR] [--leave-out FILE] [--stamp NAME]
 
 Every PNG under tests/ of REAL_TREE (build-test-lvgl) is paired with the PNG
 of the same path in OURS_TREE (build-test). A pixel differs when one of its
@@ -15,6 +15,9 @@ also written to DIR (its path's folders joined by "_") as one picture: ours,
 the release tree's, and the differing pixels in red over a grey copy of ours.
 With --leave-out, the screens FILE lists (one a line: its path under the
 tree, then why) are not compared, and the report names them and says why.
+With --stamp, a pair is compared only when each screen is newer than the
+file NAME (a path under its tree, touched as that tree's tests start), so
+screens that earlier runs kept are not.
 """
 import os
 import sys
@@ -61,6 +64,13 @@ def main(argv):
     if diff_dir:
         os.makedirs(diff_dir, exist_ok=True)
     skip = left_out(argv[argv.index("--leave-out") + 1]) if "--leave-out" in argv else {}
+    stamp = argv[argv.index("--stamp") + 1] if "--stamp" in argv else None
+
+    def this_run(tree, rel):
+        path = os.path.join(tree, rel)
+        if not os.path.exists(path):
+            return False
+        return stamp is None or os.path.getmtime(path) >= os.path.getmtime(os.path.join(tree, stamp))
     for rel, why in sorted(skip.items()):
         print(f"screen agreement: left out {rel}: {why}")
     pages = {}
@@ -69,7 +79,7 @@ def main(argv):
             if not name.endswith(".png"):
                 continue
             rel = os.path.relpath(os.path.join(folder, name), real)
-            if rel in skip or not os.path.exists(os.path.join(ours, rel)):
+            if rel in skip or not this_run(ours, rel) or not this_run(real, rel):
                 continue
             a, b = read_png(os.path.join(ours, rel)), read_png(os.path.join(real, rel))
             mask = differing(a, b)

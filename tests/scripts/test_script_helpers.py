@@ -10,6 +10,7 @@ import shutil
 import subprocess
 import sys
 import textwrap
+import time
 import unittest
 
 SRC = WORK = None
@@ -171,6 +172,27 @@ class ScreenAgreement(unittest.TestCase):
         self.assertEqual(r.returncode, 1, "the other screen of the page is still compared: " + r.stdout)
         self.assertIn("0.110 %", r.stdout)
 
+    def test_with_a_stamp_only_the_screens_of_this_run_are_compared(self):
+        # home_a differs but both copies come from an earlier run; home_b
+        # was kept again after the stamp in one tree only.
+        self.keep(self.ours, "home_a.png")
+        self.keep(self.real, "home_a.png", 5000)
+        self.keep(self.ours, "home_b.png")
+        self.keep(self.real, "home_b.png", 5000)
+        for tree in (self.ours, self.real):
+            stamp = os.path.join(tree, "run-start")
+            open(stamp, "w").close()
+            os.utime(stamp, (time.time() + 10, time.time() + 10))
+        later = time.time() + 20
+        os.utime(os.path.join(self.real, "tests", "e2e", "home_b.png"), (later, later))
+        r = self.agree("--stamp", "run-start")
+        self.assertEqual(r.returncode, 0, r.stdout)
+        self.assertIn("no screens kept by both trees", r.stdout)
+        os.utime(os.path.join(self.ours, "tests", "e2e", "home_b.png"), (later, later))
+        r = self.agree("--stamp", "run-start")
+        self.assertEqual(r.returncode, 1, r.stdout)
+        self.assertIn("home_b.png", r.stdout)
+
 
 class BenchReport(unittest.TestCase):
     def setUp(self):
@@ -281,6 +303,11 @@ class BenchReport(unittest.TestCase):
         ok = self.report("run", self.targets, results, self.dir, programs[3], programs[1],
                          "--", "--benchmark_filter=Fast")
         self.assertEqual(ok.returncode, 0, ok.stdout)
+        # A filter that leaves nothing of any program is an error, not a
+        # run with every target met.
+        none = self.report("run", self.targets, results, self.dir, programs[1], "--", "--benchmark_filter=Fast")
+        self.assertEqual(none.returncode, 2, none.stdout)
+        self.assertIn("scripts/bench: no benchmark matches: --benchmark_filter=Fast", none.stdout)
 
 
 if __name__ == "__main__":

@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """Holds our graphics layer's public interface against a real LVGL tree.
 
-Usage: api_check.py OURS_DIR REAL_DIR LV_CONF KNOWN_DIFFERENCES
+Usage: api_check.py OURS_DIR REAL_DIR LV_CONF KNOWN_DIFFERENCES [CLANGXX]
 
 Both libraries' lvgl.h are parsed as C++17 by clang (its JSON syntax tree)
-with the same lv_conf.h. For every lv_/LV_ name that our lvgl.h declares,
+with the same lv_conf.h (CLANGXX, clang++ unless given). For every lv_/LV_ name that our lvgl.h declares,
 the real lvgl.h must declare it the same way: functions and variables with
 the same type, typedefs naming the same type (an enum stays an enum, an
 integer an integer), enumerators in an enum of the same type with the same
@@ -45,10 +45,10 @@ def fields(rec):
             for c in rec.get("inner", []) if c.get("kind") == "FieldDecl"]
 
 
-def declarations(include_args, conf_args):
+def declarations(clang, include_args, conf_args):
     """name -> description of every lv_/LV_ declaration and macro of lvgl.h."""
     src = '#include "lvgl.h"\n'
-    cmd = ["clang++", "-std=c++17", "-x", "c++", "-fsyntax-only", *include_args, *conf_args, "-"]
+    cmd = [clang, "-std=c++17", "-x", "c++", "-fsyntax-only", *include_args, *conf_args, "-"]
     ast = json.loads(subprocess.run(cmd[:-1] + ["-Xclang", "-ast-dump=json", "-"], input=src,
                                     capture_output=True, text=True, check=True).stdout)
     out = {}
@@ -89,7 +89,7 @@ def declarations(include_args, conf_args):
     for name, fl in records.items():
         if name.startswith("lv_"):
             out["struct " + name] = "fields {" + "; ".join(fl) + "}"
-    macros = subprocess.run(["clang++", "-std=c++17", "-x", "c++", "-E", "-dM", *include_args, *conf_args, "-"],
+    macros = subprocess.run([clang, "-std=c++17", "-x", "c++", "-E", "-dM", *include_args, *conf_args, "-"],
                             input=src, capture_output=True, text=True, check=True).stdout
     for m in re.finditer(r"^#define ((?:lv|LV)_\w+)", macros, re.M):
         out.setdefault("macro " + m.group(1), "macro")
@@ -98,9 +98,10 @@ def declarations(include_args, conf_args):
 
 def main(argv):
     ours_dir, real_dir, conf, known_path = argv[1:5]
+    clang = argv[5] if len(argv) > 5 else "clang++"
     both = ["-DLV_LVGL_H_INCLUDE_SIMPLE=1", "-DLV_CONF_INCLUDE_SIMPLE=1", "-DLV_USE_SDL=1"]
-    ours = declarations([f"-I{ours_dir}", f"-I{ours_dir}/.."], both)
-    real = declarations([f"-I{real_dir}"], both + [f"-DLV_CONF_PATH={conf}"])
+    ours = declarations(clang, [f"-I{ours_dir}", f"-I{ours_dir}/.."], both)
+    real = declarations(clang, [f"-I{real_dir}"], both + [f"-DLV_CONF_PATH={conf}"])
     found = set()
     for name in sorted(ours):
         if name not in real:
