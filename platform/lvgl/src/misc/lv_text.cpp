@@ -44,11 +44,6 @@ uint32_t lv_text_unicode_to_encoded(uint32_t u)
     return static_cast<uint32_t>(b[3]) << 24 | static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[1]) << 8 | b[0];
 }
 
-uint32_t lv_text_encoded_conv_wc(uint32_t c)
-{
-    return c;
-}
-
 uint32_t lv_text_encoded_next(const char * txt, uint32_t * i_ptr)
 {
     uint32_t i = i_ptr ? *i_ptr : 0;
@@ -157,77 +152,94 @@ int32_t lv_text_get_width_with_flags(const char * txt, uint32_t length, const lv
 }
 
 namespace {
-constexpr uint32_t kNoBreak = UINT32_MAX;
 
-/* The byte length of the next word of txt: up to (not including) a break
- * character or line break, or the break character itself when the text
- * starts with one; a CJK letter is a word of its own. *word_w gets the
- * width of what fits of it. A word that does not fit in max_width yields 0
- * (nothing of it goes on this line), unless BREAK_ALL is set (then as much
- * as fits) or the word is long enough to be broken inside. */
-uint32_t next_word(const char * txt, const lv_font_t * font, int32_t letter_space, int32_t max_width,
-                   lv_text_flag_t flag, uint32_t * word_w)
+bool is_line_break(uint32_t letter) { return letter == '\n' || letter == '\r'; }
+
+/* What of the text at the start of a line position goes on the line next:
+ * its length in bytes (0: nothing of it) and the width it takes. */
+struct LineSpan {
+    uint32_t bytes;
+    int32_t width;
+};
+
+/* The next unit a line may break after, measured against `room`:
+ * - a line break or a break character on its own;
+ * - otherwise the letters up to the next line break or break character
+ *   (which stays for the next unit), and a CJK letter (a word in itself)
+ *   ends a unit as well as a letter before one ends it.
+ * A letter fits while the width so far, without the letter space after
+ * it, stays within room; the character that ends a run must fit too. A
+ * unit that does not fit whole is not taken, unless `split` is set (the
+ * first unit of a line): then the letters before the first that does not
+ * fit are. With LV_TXT_LINE_BREAK_LONG_LEN a long run is split in any case,
+ * keeping at least the configured number of letters on each side. */
+LineSpan next_span(const char * txt, const lv_font_t * font, int32_t letter_space, int32_t room, bool split)
 {
-    if(txt == nullptr || txt[0] == '\0' || font == nullptr) return 0;
-    if(flag & LV_TEXT_FLAG_EXPAND) max_width = LV_COORD_MAX;
+    uint32_t ofs = 0;
+    uint32_t letter = lv_text_encoded_next(txt, &ofs);
+    uint32_t after = ofs;
+    uint32_t next = lv_text_encoded_next(txt, &after);
 
-    uint32_t i = 0, i_next = 0, i_after = 0;
-    uint32_t letter = lv_text_encoded_next(txt, &i_next);
-    uint32_t letter_next = 0;
-    i_after = i_next;
-    int32_t cur_w = 0;
-    uint32_t word_len = 0;
-    uint32_t break_index = kNoBreak;  /* the first letter that does not fit */
-    uint32_t break_letter_count = 0;  /* letters before it */
+    auto advance = [&](uint32_t l, uint32_t n) {
+        int32_t w = lv_font_get_glyph_width(font, l, n);
+        return w > 0 ? w + letter_space : w;
+    };
 
-    while(txt[i] != '\0') {
-        letter_next = lv_text_encoded_next(txt, &i_after);
-        word_len++;
-        int32_t letter_w = lv_font_get_glyph_width(font, letter, letter_next);
-        cur_w += letter_w;
-        if(letter_w > 0) cur_w += letter_space;
-        if(break_index == kNoBreak && cur_w - letter_space > max_width) {
-            break_index = i;
-            break_letter_count = word_len - 1;
-        }
-        if(letter == '\n' || letter == '\r' || lv_text_is_break_char(letter)) {
-            /* a break character first: it is the word */
-            if(i == 0 && break_index == kNoBreak) *word_w = static_cast<uint32_t>(cur_w);
-            word_len--;
-            break;
-        }
-        if(lv_text_is_a_word(letter_next) || lv_text_is_a_word(letter)) {
-            *word_w = static_cast<uint32_t>(cur_w);
-            i = i_next;
-            break;
-        }
-        if(break_index == kNoBreak) *word_w = static_cast<uint32_t>(cur_w);
-        i = i_next;
-        i_next = i_after;
-        letter = letter_next;
+    if(is_line_break(letter) || lv_text_is_break_char(letter)) {
+        int32_t w = advance(letter, next);
+        if(w - letter_space > room) return {0, 0};
+        return {ofs, w};
     }
 
-    if(break_index == kNoBreak) {
-        if(word_len == 0 || (letter == '\r' && letter_next == '\n')) i = i_next;
-        return i;
+    int32_t total = 0;          /* width of the letters measured */
+    int32_t fitting = 0;        /* width of the letters before the first that does not fit */
+    uint32_t letters = 0;       /* letters of the run */
+    uint32_t first_over = 0;    /* byte offset of the first letter that does not fit */
+    uint32_t letters_fit = 0;   /* letters before it */
+    bool over = false;
+    uint32_t start = 0;         /* byte offset of `letter` */
+    uint32_t end = 0;           /* where the run ends */
+    for(;;) {
+        total += advance(letter, next);
+        bool ends_run = is_line_break(letter) || lv_text_is_break_char(letter);
+        if(!over && total - letter_space > room) {
+            over = true;
+            first_over = start;
+            letters_fit = letters;
+        }
+        if(ends_run) {
+            /* a carriage return before a line feed stays with the run */
+            end = (letter == '\r' && next == '\n') ? ofs : start;
+            break;
+        }
+        letters++;
+        if(!over) fitting = total;
+        if(lv_text_is_a_word(letter) || lv_text_is_a_word(next) || next == '\0') {
+            end = ofs;
+            break;
+        }
+        start = ofs;
+        ofs = after;
+        letter = next;
+        next = lv_text_encoded_next(txt, &after);
     }
+
+    if(!over) return {end, fitting};
 #if LV_TXT_LINE_BREAK_LONG_LEN > 0
-    if(word_len >= LV_TXT_LINE_BREAK_LONG_LEN && break_letter_count >= LV_TXT_LINE_BREAK_LONG_PRE_MIN_LEN) {
-        /* a long word: broken where it stops fitting, but with at least
-         * POST_MIN_LEN letters moved to the next line */
-        i = break_index;
-        for(int32_t n = LV_TXT_LINE_BREAK_LONG_POST_MIN_LEN - static_cast<int32_t>(word_len - break_letter_count); n > 0;
-            n--)
-            lv_text_encoded_prev(txt, &i);
-        return i;
+    if(letters >= LV_TXT_LINE_BREAK_LONG_LEN && letters_fit >= LV_TXT_LINE_BREAK_LONG_PRE_MIN_LEN) {
+        uint32_t cut = first_over;
+        for(uint32_t moved = letters - letters_fit; moved < LV_TXT_LINE_BREAK_LONG_POST_MIN_LEN; moved++)
+            lv_text_encoded_prev(txt, &cut);
+        return {cut, fitting};
     }
 #else
-    (void)break_letter_count;
+    (void)letters;
+    (void)letters_fit;
 #endif
-    if(flag & LV_TEXT_FLAG_BREAK_ALL) return break_index;
-    *word_w = 0;
-    return 0;
+    if(split) return {first_over, fitting};
+    return {0, 0};
 }
+
 } // namespace
 
 uint32_t lv_text_get_next_line(const char * txt, const lv_font_t * font, int32_t letter_space, int32_t max_width,
@@ -239,37 +251,39 @@ uint32_t lv_text_get_next_line(const char * txt, const lv_font_t * font, int32_t
     /* Without wrapping a line ends only at a line break. */
     if(flag & (LV_TEXT_FLAG_EXPAND | LV_TEXT_FLAG_FIT)) {
         uint32_t i = 0;
-        while(txt[i] != '\n' && txt[i] != '\r' && txt[i] != '\0') i++;
+        while(txt[i] != '\0' && !is_line_break(static_cast<unsigned char>(txt[i]))) i++;
         if(txt[i] != '\0') i++;
         if(used_width) *used_width = -1;
         return i;
     }
 
+    int32_t room = max_width;
     int32_t line_w = 0;
-    uint32_t i = 0;
-    while(txt[i] != '\0' && max_width > 0) {
-        /* The first word of a line goes on it even when it does not fit:
-         * as much of it as fits. */
-        lv_text_flag_t word_flag = i == 0 ? static_cast<lv_text_flag_t>(flag | LV_TEXT_FLAG_BREAK_ALL) : flag;
-        uint32_t word_w = 0;
-        uint32_t advance = next_word(&txt[i], font, letter_space, max_width, word_flag, &word_w);
-        max_width -= static_cast<int32_t>(word_w);
-        line_w += static_cast<int32_t>(word_w);
-        if(advance == 0) break;
-        i += advance;
-        if(txt[0] == '\n' || txt[0] == '\r') break;
-        if(txt[i] == '\n' || txt[i] == '\r') {
-            i++; /* the line break belongs to this line */
+    uint32_t len = 0;
+    while(txt[len] != '\0' && room > 0) {
+        /* The first unit goes on the line even when it does not fit: as
+         * much of it as fits. */
+        bool split = len == 0 || (flag & LV_TEXT_FLAG_BREAK_ALL);
+        LineSpan span = next_span(&txt[len], font, letter_space, room, split);
+        room -= span.width;
+        line_w += span.width;
+        if(span.bytes == 0) break;
+        len += span.bytes;
+        /* A line that starts with a line break holds only it; a line break
+         * after a unit ends the line and belongs to it. */
+        if(is_line_break(static_cast<unsigned char>(txt[0]))) break;
+        if(is_line_break(static_cast<unsigned char>(txt[len]))) {
+            len++;
             break;
         }
     }
     /* At least one letter a line, so that a caller always moves on. */
-    if(i == 0) {
-        uint32_t letter = lv_text_encoded_next(txt, &i);
+    if(len == 0) {
+        uint32_t letter = lv_text_encoded_next(txt, &len);
         line_w = lv_font_get_glyph_width(font, letter, '\0');
     }
     if(used_width) *used_width = line_w;
-    return i;
+    return len;
 }
 
 void lv_text_get_size(lv_point_t * size_res, const char * text, const lv_font_t * font, int32_t letter_space,

@@ -50,6 +50,7 @@ static inline bool lv_text_is_break_char(uint32_t letter)
  * forms and CJK punctuation): a line may break before and after it. */
 static inline bool lv_text_is_a_word(uint32_t letter)
 {
+    if(letter < 0x2E80) return false; /* most text: no range to look through */
     static const uint32_t ranges[][2] = {
         {0x2E80, 0x2EFF}, {0x3000, 0x303F}, {0x3040, 0x30FF}, {0x31C0, 0x31EF},
         {0x4E00, 0x9FFF}, {0xFE10, 0xFE1F}, {0xFE30, 0xFE4F}, {0xFF01, 0xFF5E},
@@ -63,6 +64,7 @@ static inline bool lv_text_is_a_word(uint32_t letter)
  * zero-width and direction marks, fillers, the dummy symbol. */
 static inline bool lv_text_is_marker(uint32_t letter)
 {
+    if(letter >= 0x20 && letter < 0x061C) return false; /* Latin, Greek, Cyrillic, ... */
     static const uint32_t ranges[][2] = {
         {0x0000, 0x001F}, {0x061C, 0x061C}, {0x115F, 0x1160}, {0x180B, 0x180E}, {0x200B, 0x200F},
         {0x2028, 0x202F}, {0x205F, 0x206F}, {0xF8FF, 0xF8FF}, {0xFEFF, 0xFEFF},
@@ -71,7 +73,6 @@ static inline bool lv_text_is_marker(uint32_t letter)
         if(letter >= ranges[k][0] && letter <= ranges[k][1]) return true;
     return false;
 }
-uint32_t lv_text_encoded_conv_wc(uint32_t c);
 
 #ifdef __cplusplus
 }

@@ -2,7 +2,7 @@
  * @file lv_roller.c
  */
 #include "lv_roller_private.h"
-#include "../../indev/lv_indev_private.h"
+#include "../../indev/lv_indev_scroll.h"
 #include "../../../lvgl.h"
 #include "../../misc/lv_area_private.h"
 
@@ -65,7 +65,6 @@ static void inf_normalize(lv_roller_t * roller)
     if(real == 0) return;
     uint32_t middle = (roller->inf_page_cnt / 2) * real;
     roller->sel_opt_id = roller->sel_opt_id % real + middle;
-    roller->sel_opt_id_ori = roller->sel_opt_id_ori % real + middle;
     roller->drag_y = 0;
 }
 
@@ -130,7 +129,6 @@ static void lv_roller_constructor(const lv_obj_class_t * class_p, lv_obj_t * obj
     roller->options = NULL;
     roller->option_cnt = 0;
     roller->sel_opt_id = 0;
-    roller->sel_opt_id_ori = 0;
     roller->drag_y = 0;
     roller->mode = LV_ROLLER_MODE_NORMAL;
     roller->moved = 0;
@@ -185,7 +183,6 @@ void lv_roller_set_options(lv_obj_t * obj, const char * options, lv_roller_mode_
     roller->option_cnt = cnt * copies;
     roller->inf_page_cnt = copies;
     roller->sel_opt_id = 0;
-    roller->sel_opt_id_ori = 0;
     lv_obj_refresh_self_size(obj);
     refr_position(obj, LV_ANIM_OFF);
 }
@@ -200,18 +197,17 @@ void lv_roller_set_selected(lv_obj_t * obj, uint32_t sel_opt, lv_anim_enable_t a
     if(roller->option_cnt == 0) return;
     uint32_t real = real_count(roller);
     if(roller->mode == LV_ROLLER_MODE_INFINITE && sel_opt < real) {
-        uint32_t page = roller->sel_opt_id / real;
-        uint32_t act = roller->sel_opt_id - page * real;
-        int32_t signed_opt = (int32_t)sel_opt;
-        if((uint32_t)LV_ABS((int16_t)(act - sel_opt)) > real / 2) {
-            if(act > sel_opt) signed_opt += (int32_t)real;
-            else signed_opt -= (int32_t)real;
-        }
-        sel_opt = (uint32_t)(signed_opt + (int32_t)(real * page));
+        /* The same option on the copy shown, moved one copy on or back
+         * when it lies more than half the options away. */
+        int32_t shown = (int32_t)roller->sel_opt_id;
+        int32_t target = shown - shown % (int32_t)real + (int32_t)sel_opt;
+        int32_t half = (int32_t)real / 2;
+        if(target - shown > half) target -= (int32_t)real;
+        else if(shown - target > half) target += (int32_t)real;
+        sel_opt = (uint32_t)target;
     }
     int32_t y_before = rest_y(obj) + roller->drag_y;
     roller->sel_opt_id = sel_opt < roller->option_cnt ? sel_opt : roller->option_cnt - 1;
-    roller->sel_opt_id_ori = roller->sel_opt_id;
     roller->drag_y = y_before - rest_y(obj);
     refr_position(obj, anim);
 }
@@ -409,11 +405,7 @@ static uint32_t released_option(lv_obj_t * obj, lv_indev_t * indev)
     }
     else {
         int32_t mid = obj->coords.y1 + (obj->coords.y2 - obj->coords.y1) / 2;
-        int32_t sum = 0;
-        for(int32_t v = indev->pointer.scroll_throw_vect_ori.y; v != 0; v = v * (100 - indev->scroll_throw) / 100) {
-            sum += v;
-        }
-        id = (mid - (text_y1 + sum)) / unit;
+        id = (mid - (text_y1 + lv_indev_scroll_throw_predict(indev, LV_DIR_VER))) / unit;
         if(id < 0) id = 0;
     }
     return (uint32_t)(id > last ? last : id);

@@ -18,7 +18,6 @@ struct _lv_roller_t {
     uint32_t option_cnt;       /**< options in `options` (all copies) */
     uint32_t inf_page_cnt;     /**< copies of the options (1 in normal mode) */
     uint32_t sel_opt_id;       /**< index in `options` */
-    uint32_t sel_opt_id_ori;
     int32_t drag_y;            /**< offset of the options from their place for the selected one,
                                     while dragged or moving to a new selection */
     lv_roller_mode_t mode : 1;
