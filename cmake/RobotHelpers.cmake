@@ -40,6 +40,12 @@ function(robot_gtest name)
     NO_PRETTY_VALUES)
 endfunction()
 
+# The AddressSanitizer runtime, which a preloaded library has to follow.
+if(ROBOT_SANITIZE)
+  execute_process(COMMAND ${CMAKE_C_COMPILER} -print-file-name=libasan.so
+    OUTPUT_VARIABLE ROBOT_ASAN_RUNTIME OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
+
 # robot_e2e_test(NAME SCRIPT [TIMEOUT seconds] [ENV "A=1;B=2"]): an end-to-end
 # test of the robot binary written in Python with tests/e2e/harness, named
 # NAME.<graphics library> (ROBOT_LVGL_NAME). The harness is told where the
@@ -64,9 +70,7 @@ function(robot_e2e_test name script)
   if(ROBOT_LVGL_DIR AND TARGET e2e_device_preload)
     set(preload $<TARGET_FILE:e2e_device_preload>)
     if(ROBOT_SANITIZE)
-      execute_process(COMMAND ${CMAKE_C_COMPILER} -print-file-name=libasan.so
-        OUTPUT_VARIABLE asan OUTPUT_STRIP_TRAILING_WHITESPACE)
-      set(preload "${asan}:${preload}")
+      set(preload "${ROBOT_ASAN_RUNTIME}:${preload}")
     endif()
   endif()
   set(unused ${CMAKE_CURRENT_BINARY_DIR}/unused)
