@@ -17,6 +17,7 @@
 #include "AudioProcess.h"
 #include "FilePcmTestEnv.h"
 #include "../../common/HeapUsage.h"
+#include "../../common/count_of.h"
 #include "TestUtil.h"
 
 using testutil::Eventually;
@@ -58,13 +59,6 @@ Samples Sine(size_t n, double hz, int rate, double amplitude = 8000.0) {
   return s;
 }
 
-size_t CountLines(const std::string& log, const std::string& needle) {
-  size_t n = 0;
-  for (size_t pos = log.find(needle); pos != std::string::npos; pos = log.find(needle, pos + 1))
-    ++n;
-  return n;
-}
-
 // ---------------------------------------------------------------- files
 
 struct LoadCase {
@@ -100,7 +94,7 @@ TEST_P(LoadAudioTest, CutsTheFileIntoBlocks) {
   }
   EXPECT_EQ(sizes, c.block_sizes);
   EXPECT_TRUE(std::equal(joined.begin(), joined.end(), content.begin()));
-  EXPECT_EQ(CountLines(log, "[ERRO] ("), c.error_line ? 1u : 0u) << log;
+  EXPECT_EQ(CountOf(log, "[ERRO] ("), c.error_line ? 1u : 0u) << log;
   if (c.bytes < 0) {
     EXPECT_NE(log.find("Failed to open file: " + path), std::string::npos);
   }

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../common/count_of.h"
 #include "Log.h"
 #include "LogLimit.h"
 
@@ -83,12 +84,6 @@ std::string MaskNumbers(const std::string& s) {
     else if (i == 0 || s[i - 1] < '0' || s[i - 1] > '9') out += 'N';
   }
   return out;
-}
-
-size_t CountOf(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
-  return n;
 }
 
 // The limiter's clock in these tests: moved by hand.

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "../../common/count_of.h"
 #include "LogLimit.h"
 #include "TestUtil.h"
 #include "WebsocketClient.h"
@@ -305,8 +306,7 @@ TEST_F(WebSocketClientTest, LibraryWarningsOfAPingFloodAreCutAndCounted) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const std::string log = testing::internal::GetCapturedStderr();
   const std::string warning = "] [warning] got non-close frame in state closing\n";
-  size_t lines = 0;
-  for (size_t at = 0; (at = log.find(warning, at)) != std::string::npos; at += warning.size()) ++lines;
+  const size_t lines = CountOf(log, warning);
   EXPECT_GT(lines, 0u) << log.substr(0, 2000);
   EXPECT_LE(lines, kLogBurst + static_cast<size_t>(seconds * kLogPerSecond) + 1);
   EXPECT_NE(log.find(" lines like \"[warning] got non-close frame in state closing\" were left out\n["),

@@ -45,6 +45,9 @@ class Outputs {
     p[0] = x, p[1] = y, p[2] = w, p[3] = h, p[4] = obj;
     p[5 + cls] = cls_value;
   }
+  void fill(int8_t q) {
+    for (auto& d : data_) std::fill(d.begin(), d.end(), q);
+  }
   int8_t* at(int b, int row, int col, int a) {
     size_t grid = attrs_[b].dims[1];
     return data_[b].data() + 255 * (static_cast<size_t>(row) * grid + col) + 85 * a;
@@ -195,7 +198,7 @@ TEST(PostProcess, SortsAndSuppressesOnlyTheBestCandidates) {
   EXPECT_EQ(boxes, (std::vector<float>{4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
 
   // OBJ_CANDIDATE_MAX tied candidates of class 0 (the first anchors of the
-  // coarsest grid at their largest, which suppress each other down to a few
+  // coarsest grid at their largest, which suppress each other down to 33
   // boxes) and one lower-scored candidate of class 1: that one is not among
   // the best and is left out, though no better box would suppress it.
   Outputs o;
@@ -205,9 +208,26 @@ TEST(PostProcess, SortsAndSuppressesOnlyTheBestCandidates) {
   }
   o.set(2, 19, 19, 0, 0, 0, 0, 0, 100, 1, 127);
   object_detect_result_list r = o.run();
-  ASSERT_GT(r.count, 0);
-  EXPECT_LT(r.count, 128);
+  EXPECT_EQ(r.count, 33);
   for (int i = 0; i < r.count; ++i) EXPECT_EQ(r.results[i].cls_id, 0) << i;
+
+  // Every anchor passes with one tied score (25,200 candidates): the frame
+  // gives what a frame holding only the first OBJ_CANDIDATE_MAX of them, in
+  // decoding order, gives.
+  Outputs all;
+  all.fill(127);
+  Outputs first;
+  for (int n = 0; n < OBJ_CANDIDATE_MAX; ++n) {
+    int8_t* p = first.at(0, n / 240, n / 3 % 80, n % 3);
+    std::fill(p, p + 85, 127);
+  }
+  object_detect_result_list got = all.run(), want = first.run();
+  ASSERT_EQ(got.count, want.count);
+  EXPECT_EQ(got.count, 128);
+  for (int i = 0; i < want.count; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(std::memcmp(&got.results[i], &want.results[i], sizeof got.results[i]), 0);
+  }
 }
 
 TEST(PostProcess, ClampsBoxesToTheModelSize) {

@@ -9,6 +9,7 @@
 #include "../../common/HeapUsage.h"
 #include "Application.h"
 #include "ChatHarness.h"
+#include "../../common/count_of.h"
 #include "Log.h"
 #include "LogLimit.h"
 
@@ -162,8 +163,7 @@ TEST_F(Hostile, AFloodOfFunctionCallsWritesABoundedLog) {
     const size_t bound = kLogBurst + static_cast<size_t>(seconds * kLogPerSecond) + 1;
     for (const std::string kind : {") ws_msg_handle: Received JSON message: {\"function_call\"",
                                    ") Move: RobotMove::Move direction: left\n"}) {
-        size_t lines = 0;
-        for (size_t at = 0; (at = log.find(kind, at)) != std::string::npos; at += kind.size()) ++lines;
+        const size_t lines = CountOf(log, kind);
         EXPECT_GT(lines, 0u) << kind;
         EXPECT_LE(lines, bound) << kind;
     }

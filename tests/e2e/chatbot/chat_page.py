@@ -22,7 +22,6 @@ EYES = [(100, 95), (220, 95)]
 QUESTION_BOX = (250, 5, 319, 75)   # listening and thinking: the question mark
 HAND_BOX = (120, 135, 200, 215)    # thinking: the hand
 MOUTH_BOX = (130, 186, 189, 204)   # speaking: the part of the mouth its panel shows
-MOUTH_ROWS = (140, 239)            # where the mouth moves while speaking
 LABEL_BOX = (90, 5, 230, 35)       # "Starting ...", "Fault"
 QUESTION = 0xFFB300
 SKIN = 0xFFCC99
@@ -54,21 +53,6 @@ def eyes_as_built(f):
         if not all(white(f.pixel(ix, iy)) and not white(f.pixel(ox, oy)) for ix, iy, ox, oy in edges):
             return False
     return True
-
-
-def mouth_at_rest(robot, seconds=1.0):
-    """The speaking face between two bounces of the mouth, the eyes as built: of
-    the frames over a few bounces (300 ms each), the one whose mouth is
-    tallest down its middle, as it is where the face builds it, before each
-    bounce."""
-    best, end = None, time.monotonic() + seconds
-    while time.monotonic() < end or best is None:
-        assert time.monotonic() < end + 5, "the speaking face never showed its eyes as built"
-        f = robot.frame()
-        tall = sum(1 for y in range(MOUTH_ROWS[0], MOUTH_ROWS[1] + 1) if white(f.pixel(160, y)))
-        if (best is None or tall > best[0]) and eyes_as_built(f):
-            best = (tall, f)
-    return best[1]
 
 
 def face_state(f):

@@ -62,9 +62,7 @@ class ChatVoiceEndToEnd(cp.ChatPageTestCase):
         self.server.text(json.dumps({"type": "chat", "dialogue": "end"}))
         self.server.wait_state("speaking", 2, 5)
         watch.wait("speaking", 5)
-        # kept as near the rest between two bounces of the mouth as the
-        # frames read show it, with the eyes open
-        r.save_png("chat_voice_speaking", cp.mouth_at_rest(r))
+        r.save_png("chat_voice_speaking")
         self.server.wait_state("idle", 2, 15)
         watch.wait("idle", 5)
         watch.stop()
